@@ -1,0 +1,111 @@
+// The console menu of the distance tools.
+#include <cstdio>
+#include <iostream>
+
+#include "distance_tool.h"
+#include "menu_input.h"
+#include "queries.h"
+
+namespace {
+
+void prompt(const char* text) {
+  std::fputs(text, stdout);
+  std::fflush(stdout);
+}
+
+// What became of a query's answers.
+enum class answers { given, abandoned, input_ended };
+
+answers abandon(const distance_tool_variant& variant, const char* what) {
+  std::fflush(stdout);
+  std::fprintf(stderr, "%s: %s is not a number; the query is abandoned\n", variant.tool_name, what);
+  return answers::abandoned;
+}
+
+answers ask_extended(const distance_tool_variant& variant, const char* text, const char* what, long double& value) {
+  prompt(text);
+  switch (readExtended(std::cin, value)) {
+    case input_status::number: return answers::given;
+    case input_status::end_of_input: return answers::input_ended;
+    case input_status::not_a_number: break;
+  }
+  return abandon(variant, what);
+}
+
+answers ask_integer(const distance_tool_variant& variant, const char* text, const char* what, std::int64_t& value) {
+  prompt(text);
+  switch (readInteger(std::cin, value)) {
+    case input_status::number: return answers::given;
+    case input_status::end_of_input: return answers::input_ended;
+    case input_status::not_a_number: break;
+  }
+  return abandon(variant, what);
+}
+
+// Runs the query of choice 4, 5 or 6 once both of its answers are read.
+answers run_bounded_query(const distance_tool_variant& variant, const sorted_run& run, std::int64_t choice) {
+  const query_report_names& reports = variant.reports;
+  answers status;
+  if (choice == 4) {
+    long double value = 0.0L;
+    std::int64_t mode = 0;
+    if ((status = ask_extended(variant, "Enter value:\n", "the value", value)) != answers::given) return status;
+    if ((status = ask_integer(variant,
+                              "Distances less/larger than selected value? (1 for less, 2 for larger) \n", "the mode",
+                              mode)) != answers::given)
+      return status;
+    determineLessMore(run, value, mode == 2 ? 2 : 1, reports.less_or_larger);
+  } else if (choice == 5) {
+    std::int64_t k = 0;
+    std::int64_t mode = 0;
+    if ((status = ask_integer(variant, "Enter k:\n", "k", k)) != answers::given) return status;
+    if ((status = ask_integer(variant, "k least/the largest distances? (1 for least, 2 for the largest)\n",
+                              "the mode", mode)) != answers::given)
+      return status;
+    determineKDistances(run, k, mode == 1 ? 1 : 2, reports.k_distances);
+  } else {
+    long double left = 0.0L;
+    long double right = 0.0L;
+    if ((status = ask_extended(variant, "Enter lefthand side of interval \n", "the left end", left)) !=
+        answers::given)
+      return status;
+    if ((status = ask_extended(variant, "Enter righthand side of interval \n", "the right end", right)) !=
+        answers::given)
+      return status;
+    distancesInInterval(run, left, right, reports.interval);
+  }
+  return answers::given;
+}
+
+}  // namespace
+
+void runDistanceMenu(const distance_tool_variant& variant, const sorted_run& run) {
+  for (;;) {
+    prompt(variant.menu_first_part);
+    prompt(variant.menu_second_part);
+    std::int64_t choice = 0;
+    const input_status status = readInteger(std::cin, choice);
+    if (status == input_status::end_of_input) return;
+    if (status == input_status::not_a_number) continue;
+    switch (choice) {
+      case 1:
+        try {
+          printAllDistances(variant.reports.all);
+        } catch (const missing_distances& error) {
+          std::fflush(stdout);
+          std::fprintf(stderr, "%s: %s; it is written by the counting pass of this run\n", variant.tool_name,
+                       error.what());
+        }
+        break;
+      case 2: printAllDistancesAscending(run, variant.reports.ascending); break;
+      case 3: printAllDistancesDescending(run, variant.reports.descending); break;
+      case 4:
+      case 5:
+      case 6:
+        if (run_bounded_query(variant, run, choice) == answers::input_ended) return;
+        break;
+      case 7: return;
+      default: break;
+    }
+  }
+}

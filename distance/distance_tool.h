@@ -1,0 +1,41 @@
+// The three distance tools: one code base, three variants.
+#ifndef DISTANCE_DISTANCE_TOOL_H
+#define DISTANCE_DISTANCE_TOOL_H
+
+#include "catalogue_pass.h"
+#include "external_sort.h"
+
+// Report file of each menu option, 1 to 6.
+struct query_report_names {
+  const char* all;
+  const char* ascending;
+  const char* descending;
+  const char* less_or_larger;
+  const char* k_distances;
+  const char* interval;
+};
+
+struct distance_tool_variant {
+  const char* tool_name;
+  graph_matrix_kind kind;
+  const char* spectra_report;
+  const char* menu_first_part;
+  const char* menu_second_part;
+  query_report_names reports;
+};
+
+extern const distance_tool_variant slaplacian_variant;
+extern const distance_tool_variant laplacian_variant;
+extern const distance_tool_variant adjacency_variant;
+
+// The whole program: catalogue, counting and sorting passes, then the menu
+// until its exit option or the end of standard input.  Returns the exit
+// status: 0, 1 when the catalogue cannot be opened, 2 when a file operation
+// failed.
+int runDistanceTool(const distance_tool_variant& variant);
+
+// The menu loop over the sorted run; returns at choice 7 or at the end of
+// standard input.  Throws file_error.
+void runDistanceMenu(const distance_tool_variant& variant, const sorted_run& run);
+
+#endif

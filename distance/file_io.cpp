@@ -1,0 +1,280 @@
+#include "file_io.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/statvfs.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <cstdio>
+#include <cstdlib>
+
+file_error::file_error(const std::string& file_name, const std::string& what_failed)
+    : std::runtime_error("\"" + file_name + "\": " + what_failed), file(file_name) {}
+
+file_error file_error::from_errno(const std::string& file_name, const std::string& what_failed) {
+  const int code = errno;
+  return file_error(file_name, what_failed + ": " + std::strerror(code));
+}
+
+namespace {
+
+int open_or_throw(const std::string& name, int flags, const char* what) {
+  int fd;
+  do {
+    fd = ::open(name.c_str(), flags | O_CLOEXEC, 0644);
+  } while (fd < 0 && errno == EINTR);
+  if (fd < 0) throw file_error::from_errno(name, what);
+  return fd;
+}
+
+// Writes all of data; returns 0 or the errno of the failure.
+int write_all(int fd, const char* data, std::size_t size) {
+  while (size > 0) {
+    const ssize_t written = ::write(fd, data, size);
+    if (written < 0) {
+      if (errno == EINTR) continue;
+      return errno;
+    }
+    if (written == 0) return EIO;
+    data += written;
+    size -= static_cast<std::size_t>(written);
+  }
+  return 0;
+}
+
+constexpr int create_flags = O_WRONLY | O_CREAT | O_TRUNC;
+
+}  // namespace
+
+// ---------------------------------------------------------------- output_file
+
+output_file::output_file(std::string name, std::size_t buffer_size)
+    : name_(std::move(name)), fd_(open_or_throw(name_, create_flags, "cannot create the file")),
+      buffer_(buffer_size) {}
+
+output_file::~output_file() {
+  if (fd_ >= 0) ::close(fd_);
+}
+
+void output_file::write(const void* data, std::size_t size) {
+  const char* bytes = static_cast<const char*>(data);
+  if (used_ + size > buffer_.size()) {
+    flush();
+    if (size >= buffer_.size()) {
+      if (const int error = write_all(fd_, bytes, size)) {
+        errno = error;
+        throw file_error::from_errno(name_, "cannot write");
+      }
+      return;
+    }
+  }
+  std::memcpy(buffer_.data() + used_, bytes, size);
+  used_ += size;
+}
+
+void output_file::flush() {
+  if (used_ == 0) return;
+  if (const int error = write_all(fd_, buffer_.data(), used_)) {
+    errno = error;
+    throw file_error::from_errno(name_, "cannot write");
+  }
+  used_ = 0;
+}
+
+void output_file::close() {
+  if (fd_ < 0) return;
+  flush();
+  const int fd = fd_;
+  fd_ = -1;
+  if (::close(fd) != 0) throw file_error::from_errno(name_, "cannot finish writing");
+}
+
+// ----------------------------------------------------------------- input_file
+
+input_file::input_file(std::string name)
+    : name_(std::move(name)), fd_(open_or_throw(name_, O_RDONLY, "cannot open the file for reading")) {}
+
+input_file::~input_file() { ::close(fd_); }
+
+std::uint64_t input_file::size() const {
+  struct stat status;
+  if (::fstat(fd_, &status) != 0) throw file_error::from_errno(name_, "cannot tell the file's size");
+  return static_cast<std::uint64_t>(status.st_size);
+}
+
+std::size_t input_file::read_at(std::uint64_t offset, void* data, std::size_t size) const {
+  char* bytes = static_cast<char*>(data);
+  std::size_t done = 0;
+  while (done < size) {
+    const ssize_t got = ::pread(fd_, bytes + done, size - done, static_cast<off_t>(offset + done));
+    if (got < 0) {
+      if (errno == EINTR) continue;
+      throw file_error::from_errno(name_, "cannot read");
+    }
+    if (got == 0) break;
+    done += static_cast<std::size_t>(got);
+  }
+  return done;
+}
+
+void input_file::read_exactly(std::uint64_t offset, void* data, std::size_t size) const {
+  if (read_at(offset, data, size) != size) {
+    throw file_error(name_, "the file is shorter than expected (cut off or changed while in use)");
+  }
+}
+
+// ------------------------------------------------------------ checked_filebuf
+
+checked_filebuf::checked_filebuf(int fd) : fd_(fd), buffer_(1 << 16) {
+  setp(buffer_.data(), buffer_.data() + buffer_.size());
+}
+
+checked_filebuf::~checked_filebuf() = default;
+
+bool checked_filebuf::drain() {
+  const std::size_t pending = static_cast<std::size_t>(pptr() - pbase());
+  if (pending > 0 && error_ == 0) error_ = write_all(fd_, pbase(), pending);
+  setp(buffer_.data(), buffer_.data() + buffer_.size());
+  return error_ == 0;
+}
+
+checked_filebuf::int_type checked_filebuf::overflow(int_type c) {
+  if (!drain()) return traits_type::eof();
+  if (!traits_type::eq_int_type(c, traits_type::eof())) {
+    *pptr() = traits_type::to_char_type(c);
+    pbump(1);
+  }
+  return traits_type::not_eof(c);
+}
+
+std::streamsize checked_filebuf::xsputn(const char* s, std::streamsize n) {
+  std::streamsize done = 0;
+  while (done < n) {
+    std::streamsize room = epptr() - pptr();
+    if (room == 0) {
+      if (!drain()) return done;
+      room = epptr() - pptr();
+    }
+    const std::streamsize take = std::min(room, n - done);
+    std::memcpy(pptr(), s + done, static_cast<std::size_t>(take));
+    pbump(static_cast<int>(take));
+    done += take;
+  }
+  return done;
+}
+
+int checked_filebuf::sync() { return drain() ? 0 : -1; }
+
+// ---------------------------------------------------------------- text_output
+
+text_output::text_output(std::string name)
+    : name_(std::move(name)), fd_(open_or_throw(name_, create_flags, "cannot create the file")),
+      buffer_(fd_), stream_(&buffer_) {}
+
+text_output::~text_output() {
+  if (fd_ >= 0) ::close(fd_);
+}
+
+void text_output::check() {
+  if (buffer_.error() != 0 || !stream_) {
+    errno = buffer_.error() != 0 ? buffer_.error() : EIO;
+    throw file_error::from_errno(name_, "cannot write");
+  }
+}
+
+void text_output::close() {
+  if (fd_ < 0) return;
+  stream_.flush();
+  check();
+  const int fd = fd_;
+  fd_ = -1;
+  if (::close(fd) != 0) throw file_error::from_errno(name_, "cannot finish writing");
+}
+
+// ---------------------------------------------------------- catalogue_filebuf
+
+catalogue_filebuf::catalogue_filebuf(int fd) : fd_(fd), buffer_(1 << 16) {
+  // Slot 0 keeps the last character of the previous block, so that one
+  // character can always be put back.
+  setg(buffer_.data() + 1, buffer_.data() + 1, buffer_.data() + 1);
+  counted_up_to_ = buffer_.data() + 1;
+}
+
+catalogue_filebuf::~catalogue_filebuf() = default;
+
+std::int64_t catalogue_filebuf::line_number() {
+  if (gptr() >= counted_up_to_) {
+    lines_counted_ += std::count(counted_up_to_, static_cast<const char*>(gptr()), '\n');
+  } else {
+    lines_counted_ -= std::count(static_cast<const char*>(gptr()), counted_up_to_, '\n');
+  }
+  counted_up_to_ = gptr();
+  return lines_counted_ + 1;
+}
+
+catalogue_filebuf::int_type catalogue_filebuf::underflow() {
+  if (gptr() < egptr()) return traits_type::to_int_type(*gptr());
+  line_number();  // count what is left of the block before it is replaced
+  char* const base = buffer_.data();
+  const bool has_previous = egptr() > base + 1;
+  if (has_previous) base[0] = egptr()[-1];
+  ssize_t got;
+  do {
+    got = ::read(fd_, base + 1, buffer_.size() - 1);
+  } while (got < 0 && errno == EINTR);
+  if (got < 0) error_ = errno;
+  const std::size_t size = got > 0 ? static_cast<std::size_t>(got) : 0;
+  setg(has_previous ? base : base + 1, base + 1, base + 1 + size);
+  counted_up_to_ = base + 1;
+  if (size == 0) return traits_type::eof();
+  return traits_type::to_int_type(*gptr());
+}
+
+catalogue_filebuf::int_type catalogue_filebuf::pbackfail(int_type) { return traits_type::eof(); }
+
+// ------------------------------------------------------------ catalogue_input
+
+catalogue_input::catalogue_input(std::string name)
+    : name_(std::move(name)), fd_(open_or_throw(name_, O_RDONLY, "cannot open the catalogue")),
+      buffer_(fd_), stream_(&buffer_) {}
+
+catalogue_input::~catalogue_input() { ::close(fd_); }
+
+void catalogue_input::check() {
+  if (buffer_.error() != 0) {
+    errno = buffer_.error();
+    throw file_error::from_errno(name_, "cannot read the catalogue");
+  }
+}
+
+// ------------------------------------------------------------------- helpers
+
+std::uint64_t freeBytesInWorkingDirectory() {
+  struct statvfs info;
+  if (::statvfs(".", &info) != 0) return UINT64_MAX;
+  return static_cast<std::uint64_t>(info.f_bavail) * info.f_frsize;
+}
+
+std::uint64_t existingFileSize(const char* name) {
+  struct stat status;
+  if (::stat(name, &status) != 0 || !S_ISREG(status.st_mode)) return 0;
+  return static_cast<std::uint64_t>(status.st_size);
+}
+
+void checkFreeSpace(std::uint64_t needed, std::initializer_list<const char*> replaced_files) {
+  std::uint64_t available = freeBytesInWorkingDirectory();
+  if (available == UINT64_MAX) return;
+  for (const char* name : replaced_files) available += existingFileSize(name);
+  if (needed <= available) return;
+  constexpr double mib = 1024.0 * 1024.0;
+  char text[200];
+  std::snprintf(text, sizeof text, "not enough room: %.1f MiB needed, %.1f MiB free", needed / mib,
+                available / mib);
+  char* cwd = ::getcwd(nullptr, 0);
+  const std::string where = cwd != nullptr ? cwd : ".";
+  std::free(cwd);
+  throw file_error(where, text);
+}

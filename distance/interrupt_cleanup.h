@@ -1,0 +1,13 @@
+// Temporary files that must not outlive an interrupted run.  While a file is
+// registered, SIGINT, SIGTERM or SIGHUP removes it, says so on standard
+// error and ends the program with the signal's status.
+#ifndef DISTANCE_INTERRUPT_CLEANUP_H
+#define DISTANCE_INTERRUPT_CLEANUP_H
+
+// Installs the handlers (once) and names the program in its message.
+void installInterruptCleanup(const char* tool_name);
+void registerTemporaryFile(const char* name);
+// Removes the file and forgets it.
+void removeTemporaryFile(const char* name);
+
+#endif

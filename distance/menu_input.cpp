@@ -1,0 +1,25 @@
+#include "menu_input.h"
+
+#include <limits>
+
+namespace {
+
+template <typename T>
+input_status read_value(std::istream& in, T& value) {
+  if (in >> value) return input_status::number;
+  if (in.eof()) return input_status::end_of_input;
+  in.clear();
+  in.ignore(std::numeric_limits<std::streamsize>::max(), '\n');
+  return in.eof() && in.gcount() == 0 ? input_status::end_of_input : input_status::not_a_number;
+}
+
+}  // namespace
+
+input_status readInteger(std::istream& in, std::int64_t& value) {
+  long long v = 0;
+  const input_status status = read_value(in, v);
+  value = v;
+  return status;
+}
+
+input_status readExtended(std::istream& in, long double& value) { return read_value(in, value); }

@@ -1,0 +1,17 @@
+// Reading the user's answers at the menus: formatted extraction from
+// standard input that tells a number, text that is not one, and the end of
+// the input apart.
+#ifndef DISTANCE_MENU_INPUT_H
+#define DISTANCE_MENU_INPUT_H
+
+#include <cstdint>
+#include <istream>
+
+enum class input_status { number, not_a_number, end_of_input };
+
+// On not_a_number the offending text is discarded up to the end of its
+// line, so the next read starts afresh.
+input_status readInteger(std::istream& in, std::int64_t& value);
+input_status readExtended(std::istream& in, long double& value);
+
+#endif

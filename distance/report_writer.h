@@ -1,0 +1,96 @@
+// Query reports: lines of result records written in large blocks, each
+// number in the reports' format (12 significant digits, general format).
+#ifndef DISTANCE_REPORT_WRITER_H
+#define DISTANCE_REPORT_WRITER_H
+
+#include <cstdint>
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "external_sort.h"
+#include "file_io.h"
+
+// How a result record becomes a report line.
+enum class line_kind {
+  distance,  // "first, second : distance"
+  energy,    // "graph : energy"
+};
+
+class report_writer {
+ public:
+  report_writer(const char* name, line_kind kind) : file_(name, 1 << 20), kind_(kind) {}
+  void line(const result_record& record);
+  void close() { file_.close(); }
+
+ private:
+  output_file file_;
+  line_kind kind_;
+};
+
+// Feeds records [begin, end) of run to the report, ascending or descending,
+// reading the file in large blocks; `keep` filters them.  Returns how many
+// were written.
+template <typename Keep>
+std::int64_t writeRange(const sorted_run& run, std::int64_t begin, std::int64_t end, bool descending,
+                        report_writer& report, Keep keep);
+
+// Reads records from `begin` upwards in blocks and hands each to `visit`
+// until it returns false or the file ends.
+template <typename Visit>
+void scanForward(const sorted_run& run, std::int64_t begin, Visit visit);
+
+// ------------------------------------------------------------------ details
+
+constexpr std::int64_t report_block_records = 1 << 16;
+
+template <typename Keep>
+std::int64_t writeRange(const sorted_run& run, std::int64_t begin, std::int64_t end, bool descending,
+                        report_writer& report, Keep keep) {
+  std::vector<result_record> block(static_cast<std::size_t>(std::min(report_block_records, std::max<std::int64_t>(end - begin, 1))));
+  const std::int64_t capacity = static_cast<std::int64_t>(block.size());
+  std::int64_t written = 0;
+  if (!descending) {
+    for (std::int64_t first = begin; first < end; first += capacity) {
+      const std::int64_t count = std::min(capacity, end - first);
+      run.read(first, count, block.data());
+      for (std::int64_t k = 0; k < count; ++k) {
+        if (keep(block[k])) {
+          report.line(block[k]);
+          ++written;
+        }
+      }
+    }
+  } else {
+    for (std::int64_t last = end; last > begin; last -= capacity) {
+      const std::int64_t count = std::min(capacity, last - begin);
+      run.read(last - count, count, block.data());
+      for (std::int64_t k = count - 1; k >= 0; --k) {
+        if (keep(block[k])) {
+          report.line(block[k]);
+          ++written;
+        }
+      }
+    }
+  }
+  return written;
+}
+
+template <typename Visit>
+void scanForward(const sorted_run& run, std::int64_t begin, Visit visit) {
+  const std::int64_t n = run.record_count();
+  std::int64_t capacity = 256;  // grows: most scans stop early
+  std::vector<result_record> block;
+  for (std::int64_t first = begin; first < n;) {
+    const std::int64_t count = std::min(capacity, n - first);
+    block.resize(static_cast<std::size_t>(count));
+    run.read(first, count, block.data());
+    for (std::int64_t k = 0; k < count; ++k) {
+      if (!visit(block[k])) return;
+    }
+    first += count;
+    capacity = std::min(capacity * 4, report_block_records);
+  }
+}
+
+#endif

@@ -1,0 +1,3 @@
+#include "energy_tool.h"
+
+int main() { return runEnergyTool(); }

@@ -1,0 +1,3 @@
+#include "distance_tool.h"
+
+int main() { return runDistanceTool(slaplacian_variant); }
