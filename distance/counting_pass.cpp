@@ -1,6 +1,8 @@
 #include "counting_pass.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <cstdio>
 #include <string>
 
@@ -68,7 +70,7 @@ void say_if_orders_mix(const char* tool_name, const std::vector<stored_spectrum>
 
 }  // namespace
 
-void countDistances(const char* tool_name, std::int64_t graph_count) {
+void countDistances(const char* tool_name, std::int64_t graph_count, sorted_run_builder& sort) {
   std::fputs("Counting distances, please wait...\n", stdout);
   std::fflush(stdout);
 
@@ -76,21 +78,37 @@ void countDistances(const char* tool_name, std::int64_t graph_count) {
   say_if_orders_mix(tool_name, spectra);
   checkFreeSpace(bytesNeededForDistances(graph_count), {"distances.dat", "sort1.dat", "sort2.dat"});
 
-  output_file distances("distances.dat", 1 << 22);
-  const std::size_t n = spectra.size();
-  const std::uint64_t pairs = n < 2 ? 0 : static_cast<std::uint64_t>(n) * (n - 1) / 2;
+  // Records are made in blocks straight into the sort's buffer, and each
+  // block is written to the distance file from there.
+  output_file distances("distances.dat", 0);
+  const std::int64_t n = static_cast<std::int64_t>(spectra.size());
+  const std::uint64_t pairs = n < 2 ? 0 : static_cast<std::uint64_t>(n) * static_cast<std::uint64_t>(n - 1) / 2;
   progress_meter progress("Counting distances", pairs);
+  constexpr std::int64_t block_records = 1 << 16;
   std::uint64_t done = 0;
-  unsigned char record[records::result_record_size] = {};
-  for (std::size_t k = 0; k + 1 < n; ++k) {
-    const stored_spectrum& first = spectra[k];
-    records::putInt32(record + records::first_graph_offset, first.graph_number);
-    for (std::size_t m = k + 1; m < n; ++m) {
-      records::putInt32(record + records::second_graph_offset, spectra[m].graph_number);
-      records::putExtended(record + records::key_offset, spectralDistance(first, spectra[m]));
-      distances.write(record, sizeof record);
+  std::int64_t k = 0;
+  std::int64_t m = 1;
+  while (k + 1 < n) {
+    const std::int64_t room = std::min(sort.free_records(), block_records);
+    result_record* block = sort.free_space();
+    std::int64_t made = 0;
+    while (made < room && k + 1 < n) {
+      const stored_spectrum& first = spectra[static_cast<std::size_t>(k)];
+      const stored_spectrum& second = spectra[static_cast<std::size_t>(m)];
+      unsigned char* record = block[made].bytes;
+      std::memset(record, 0, records::result_record_size);
+      records::putInt32(record + records::first_graph_offset, first.graph_number);
+      records::putInt32(record + records::second_graph_offset, second.graph_number);
+      records::putExtended(record + records::key_offset, spectralDistance(first, second));
+      ++made;
+      if (++m == n) {
+        ++k;
+        m = k + 1;
+      }
     }
-    done += n - 1 - k;
+    distances.write(block, static_cast<std::size_t>(made) * records::result_record_size);
+    sort.add(made);
+    done += static_cast<std::uint64_t>(made);
     progress.update(done);
   }
   distances.close();

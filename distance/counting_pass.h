@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "external_sort.h"
+
 // The spectra of "array.dat", held in memory for the pass (528 bytes each).
 struct stored_spectrum {
   std::int32_t graph_number;
@@ -27,8 +29,8 @@ long double spectralDistance(const stored_spectrum& first, const stored_spectrum
 std::uint64_t bytesNeededForDistances(std::int64_t graph_count);
 
 // Writes "Counting distances, please wait...", checks the free space, then
-// writes "distances.dat".  Throws file_error, or disk_space_error when the
-// file system lacks room.
-void countDistances(const char* tool_name, std::int64_t graph_count);
+// writes "distances.dat" and hands every record, in the same order, to the
+// sort.  Throws file_error (also when the file system lacks room).
+void countDistances(const char* tool_name, std::int64_t graph_count, sorted_run_builder& sort);
 
 #endif

@@ -33,8 +33,12 @@ int runDistanceTool(const distance_tool_variant& variant) {
     report.stream().flush();
     report.check();
 
-    countDistances(variant.tool_name, graph_count);
-    const std::unique_ptr<sorted_run> run = externalSort("distances.dat", "Sorting distances, please wait...");
+    std::unique_ptr<sorted_run> run;
+    {
+      sorted_run_builder sort;
+      countDistances(variant.tool_name, graph_count, sort);
+      run = sort.finish("Sorting distances, please wait...");
+    }
     runDistanceMenu(variant, *run);
 
     report.close();

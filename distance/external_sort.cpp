@@ -1,113 +1,105 @@
 #include "external_sort.h"
 
 #include <algorithm>
-#include <cmath>
 #include <cstdio>
+#include <queue>
 #include <vector>
 
+#include "chunk_sort.h"
 #include "interrupt_cleanup.h"
 #include "progress.h"
 
-namespace {
-
 using sort_pass::a;
 
+namespace {
+
 constexpr std::size_t record_size = records::result_record_size;
+// Memory for the merge's windows on the chunk files, beside the buffer.
+constexpr std::int64_t merge_window_bytes = 32 << 20;
+constexpr std::int64_t output_block_records = (8 << 20) / record_size;
 
-// A strict weak order that agrees with compare() wherever compare() orders
-// the keys, and places NaN keys after all others, so the in-memory sort is
-// well defined whatever the keys hold.
-bool key_less(const result_record& left, const result_record& right) {
-  const long double l = recordKey(left);
-  const long double r = recordKey(right);
-  if (l < r) return true;
-  return std::isnan(r) && !std::isnan(l);
-}
-
-void sort_chunk(std::int64_t count) { std::sort(a, a + count, key_less); }
-
-std::int64_t read_chunk(const input_file& input, std::int64_t first, std::int64_t count) {
-  input.read_exactly(static_cast<std::uint64_t>(first) * record_size, a, static_cast<std::size_t>(count) * record_size);
-  return count;
-}
-
-void write_records(output_file& out, const result_record* records_begin, std::int64_t count) {
-  out.write(records_begin, static_cast<std::size_t>(count) * record_size);
-}
-
-std::string chunk_file_name(std::int64_t chunk) { return "sort_chunk_" + std::to_string(chunk) + ".tmp"; }
-
-// One sorted chunk being merged: a window of its records in memory.
-struct merge_cursor {
-  const input_file* file;
-  std::int64_t next_index;  // first record of the file not yet in the window
-  std::int64_t total;
-  result_record* window;
-  std::int64_t window_capacity;
-  std::int64_t position = 0;
-  std::int64_t length = 0;
-
-  bool refill() {
-    const std::int64_t count = std::min(window_capacity, total - next_index);
-    if (count <= 0) return false;
-    file->read_exactly(static_cast<std::uint64_t>(next_index) * record_size, window,
-                       static_cast<std::size_t>(count) * record_size);
-    next_index += count;
-    position = 0;
-    length = count;
-    return true;
-  }
-  bool empty() const { return position >= length; }
-  const result_record& front() const { return window[position]; }
-};
-
-// Merges the sorted chunk files into out.  Each step takes the smallest key;
-// of equal keys, the record of the later chunk (a linear scan from the last
-// chunk down keeps the first one met).  For a handful of chunks a scan beats
-// a heap.
-void merge_chunks(const std::vector<std::unique_ptr<input_file>>& chunks, output_file& out,
-                  std::int64_t total_records, progress_meter& progress, std::uint64_t progress_base) {
-  const std::int64_t k = static_cast<std::int64_t>(chunks.size());
-  std::vector<result_record> fallback;
-  result_record* space = a;
-  std::int64_t window = sort_chunk_records / k;
-  if (window < 1024) {
-    window = 1024;
-    fallback.resize(static_cast<std::size_t>(window * k));
-    space = fallback.data();
-  }
-  std::vector<merge_cursor> cursors;
-  for (std::int64_t c = 0; c < k; ++c) {
-    merge_cursor cursor{chunks[c].get(), 0, static_cast<std::int64_t>(chunks[c]->size() / record_size),
-                        space + c * window, window};
-    cursor.refill();
-    cursors.push_back(cursor);
-  }
-  std::int64_t written = 0;
-  for (;;) {
-    merge_cursor* best = nullptr;
-    long double best_key = 0.0L;
-    for (std::int64_t c = k - 1; c >= 0; --c) {
-      merge_cursor& cursor = cursors[c];
-      if (cursor.empty()) continue;
-      const long double key = recordKey(cursor.front());
-      if (best == nullptr || key < best_key) {
-        best = &cursor;
-        best_key = key;
-      }
-    }
-    if (best == nullptr) break;
-    out.write(&best->front(), record_size);
-    ++best->position;
-    if (best->empty()) best->refill();
-    if ((++written & 0xFFFFF) == 0) progress.update(progress_base + static_cast<std::uint64_t>(written));
-  }
-  if (written != total_records) throw file_error(out.name(), "the merge lost records (a chunk file changed)");
-}
+std::string chunk_file_name(std::size_t chunk) { return "sort_chunk_" + std::to_string(chunk) + ".tmp"; }
 
 void create_empty(const char* name) {
   output_file file(name, 0);
   file.close();
+}
+
+// A sorted chunk being merged: a window of its records in memory, refilled
+// from its file (or the whole chunk, for the one still in the buffer).
+struct merge_cursor {
+  const input_file* file;  // null for the chunk held in the buffer
+  std::int64_t chunk;      // position of the chunk in the input
+  std::int64_t next_index;
+  std::int64_t total;
+  result_record* window;
+  std::int64_t capacity;
+  std::int64_t position = 0;
+  std::int64_t length = 0;
+
+  bool refill() {
+    if (file == nullptr) return false;
+    const std::int64_t count = std::min(capacity, total - next_index);
+    position = 0;
+    length = count > 0 ? count : 0;
+    if (length == 0) return false;
+    file->read_exactly(static_cast<std::uint64_t>(next_index) * record_size, window,
+                       static_cast<std::size_t>(count) * record_size);
+    next_index += count;
+    return true;
+  }
+  const result_record& front() const { return window[position]; }
+};
+
+// The merge order: ascending key, and of equal keys the record of the later
+// chunk first.  (key, chunk) pairs are all distinct, so this is a strict
+// total order and the merge is deterministic.
+struct merge_head {
+  sortable_key key;
+  std::int64_t chunk;
+  merge_cursor* cursor;
+};
+struct comes_later {
+  bool operator()(const merge_head& left, const merge_head& right) const {
+    if (right.key < left.key) return true;
+    if (left.key < right.key) return false;
+    return left.chunk < right.chunk;
+  }
+};
+
+void merge(std::vector<merge_cursor>& cursors, output_file& out, progress_meter& progress) {
+  std::priority_queue<merge_head, std::vector<merge_head>, comes_later> heads;
+  for (merge_cursor& cursor : cursors) {
+    if (cursor.length > 0) heads.push(merge_head{mergeKey(cursor.front()), cursor.chunk, &cursor});
+  }
+  std::vector<result_record> block(static_cast<std::size_t>(output_block_records));
+  std::int64_t used = 0;
+  std::uint64_t written = 0;
+  while (!heads.empty()) {
+    merge_head head = heads.top();
+    heads.pop();
+    merge_cursor& cursor = *head.cursor;
+    // Take every record of this chunk that still comes before the next head.
+    const bool alone = heads.empty();
+    const merge_head* rival = alone ? nullptr : &heads.top();
+    for (;;) {
+      block[static_cast<std::size_t>(used++)] = cursor.front();
+      if (used == output_block_records) {
+        out.write(block.data(), static_cast<std::size_t>(used) * record_size);
+        written += static_cast<std::uint64_t>(used);
+        used = 0;
+        progress.update(written);
+      }
+      ++cursor.position;
+      if (cursor.position >= cursor.length && !cursor.refill()) break;
+      head.key = mergeKey(cursor.front());
+      if (!alone && comes_later()(head, *rival)) {
+        heads.push(head);
+        break;
+      }
+    }
+  }
+  out.write(block.data(), static_cast<std::size_t>(used) * record_size);
 }
 
 }  // namespace
@@ -121,61 +113,98 @@ int compare(const void* left, const void* right) {
 }
 
 std::uint64_t sortWorkspaceBytes(std::uint64_t record_count) {
-  const std::uint64_t bytes = record_count * record_size;
-  const bool several_chunks = record_count > static_cast<std::uint64_t>(sort_chunk_records);
-  return several_chunks ? 2 * bytes : bytes;
+  // The result, and every chunk but the last set aside in a file.
+  const std::uint64_t chunk = static_cast<std::uint64_t>(sort_chunk_records);
+  const std::uint64_t set_aside = record_count > chunk ? (record_count - 1) / chunk * chunk : 0;
+  return (record_count + set_aside) * record_size;
 }
 
-std::unique_ptr<sorted_run> externalSort(const char* input_name, const char* progress_message) {
+void sorted_run_builder::start() {
+  if (started_) return;
+  started_ = true;
+  create_empty("sort1.dat");
+  create_empty("sort2.dat");
+}
+
+sorted_run_builder::~sorted_run_builder() {
+  for (const std::string& name : chunk_files_) removeTemporaryFile(name.c_str());
+}
+
+std::int64_t sorted_run_builder::free_records() {
+  start();
+  if (fill_ == sort_chunk_records) set_aside_chunk();
+  return sort_chunk_records - fill_;
+}
+
+void sorted_run_builder::add(std::int64_t count) {
+  fill_ += count;
+  total_ += count;
+}
+
+void sorted_run_builder::set_aside_chunk() {
+  sortChunk(a, fill_);
+  chunk_files_.push_back(chunk_file_name(chunk_files_.size()));
+  registerTemporaryFile(chunk_files_.back().c_str());
+  output_file out(chunk_files_.back(), 0);
+  out.write(a, static_cast<std::size_t>(fill_) * record_size);
+  out.close();
+  fill_ = 0;
+}
+
+std::unique_ptr<sorted_run> sorted_run_builder::finish(const char* progress_message) {
   std::fputs(progress_message, stdout);
   std::fputc('\n', stdout);
   std::fflush(stdout);
+  start();
 
-  const input_file input(input_name);
-  const std::int64_t total = static_cast<std::int64_t>(input.size() / record_size);
-  const std::int64_t chunk_count = total == 0 ? 1 : (total + sort_chunk_records - 1) / sort_chunk_records;
-  create_empty("sort1.dat");
-  create_empty("sort2.dat");
+  // The last chunk stays in the buffer and joins the merge from there.
+  sortChunk(a, fill_);
+  const std::size_t chunk_count = chunk_files_.size() + 1;
   const char* result_name = chunk_count % 2 == 1 ? "sort2.dat" : "sort1.dat";
 
   std::string label = progress_message;
   label = label.substr(0, label.find(','));
-  progress_meter progress(label, static_cast<std::uint64_t>(total) * (chunk_count > 1 ? 2 : 1));
-
-  if (chunk_count == 1) {
-    read_chunk(input, 0, total);
-    sort_chunk(total);
-    output_file out(result_name, 1 << 23);
-    write_records(out, a, total);
-    out.close();
+  progress_meter progress(label, static_cast<std::uint64_t>(total_));
+  output_file out(result_name, 1 << 23);
+  if (chunk_files_.empty()) {
+    out.write(a, static_cast<std::size_t>(fill_) * record_size);
   } else {
-    std::vector<std::string> names;
-    std::vector<std::unique_ptr<input_file>> chunks;
-    try {
-      for (std::int64_t c = 0; c < chunk_count; ++c) {
-        const std::int64_t first = c * sort_chunk_records;
-        const std::int64_t count = std::min(sort_chunk_records, total - first);
-        read_chunk(input, first, count);
-        sort_chunk(count);
-        names.push_back(chunk_file_name(c));
-        registerTemporaryFile(names.back().c_str());
-        output_file chunk_out(names.back(), 1 << 23);
-        write_records(chunk_out, a, count);
-        chunk_out.close();
-        progress.update(static_cast<std::uint64_t>(first + count));
-      }
-      for (const std::string& name : names) chunks.push_back(std::make_unique<input_file>(name));
-      output_file out(result_name, 1 << 23);
-      merge_chunks(chunks, out, total, progress, static_cast<std::uint64_t>(total));
-      out.close();
-    } catch (...) {
-      chunks.clear();
-      for (const std::string& name : names) removeTemporaryFile(name.c_str());
-      throw;
+    std::vector<std::unique_ptr<input_file>> files;
+    for (const std::string& name : chunk_files_) files.push_back(std::make_unique<input_file>(name));
+    const std::int64_t window = std::max<std::int64_t>(
+        1024, merge_window_bytes / static_cast<std::int64_t>(record_size * files.size()));
+    std::vector<result_record> windows(static_cast<std::size_t>(window) * files.size());
+    std::vector<merge_cursor> cursors;
+    for (std::size_t c = 0; c < files.size(); ++c) {
+      cursors.push_back(merge_cursor{files[c].get(), static_cast<std::int64_t>(c), 0,
+                                     static_cast<std::int64_t>(files[c]->size() / record_size),
+                                     windows.data() + c * static_cast<std::size_t>(window), window});
+      cursors.back().refill();
     }
-    chunks.clear();
-    for (const std::string& name : names) removeTemporaryFile(name.c_str());
+    // Its window is the whole chunk, and there is nothing to refill it from.
+    merge_cursor in_buffer{nullptr, static_cast<std::int64_t>(files.size()), fill_, fill_, a, fill_};
+    in_buffer.length = fill_;
+    cursors.push_back(in_buffer);
+    merge(cursors, out, progress);
+    files.clear();
   }
+  out.close();
+  for (const std::string& name : chunk_files_) removeTemporaryFile(name.c_str());
+  chunk_files_.clear();
   progress.finish();
   return std::make_unique<sorted_run>(result_name);
+}
+
+std::unique_ptr<sorted_run> externalSort(const char* input_name, const char* progress_message) {
+  const input_file input(input_name);
+  sorted_run_builder builder;
+  const std::int64_t total = static_cast<std::int64_t>(input.size() / record_size);
+  for (std::int64_t first = 0; first < total;) {
+    const std::int64_t count = std::min(builder.free_records(), total - first);
+    input.read_exactly(static_cast<std::uint64_t>(first) * record_size, builder.free_space(),
+                       static_cast<std::size_t>(count) * record_size);
+    builder.add(count);
+    first += count;
+  }
+  return builder.finish(progress_message);
 }

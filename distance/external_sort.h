@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "file_io.h"
 #include "records.h"
@@ -55,6 +56,39 @@ class sorted_run {
 
  private:
   input_file file_;
+};
+
+// The sort fed record by record, in input order: every full chunk is sorted
+// in the buffer `a` and set aside in a temporary file; finish() merges them
+// all at once.  The counting pass feeds its records straight in, so the
+// distance file is never read back.
+class sorted_run_builder {
+ public:
+  // "sort1.dat" and "sort2.dat" are created or truncated when the first
+  // record arrives (or at finish()), not before.
+  sorted_run_builder() = default;
+  ~sorted_run_builder();
+  sorted_run_builder(const sorted_run_builder&) = delete;
+  sorted_run_builder& operator=(const sorted_run_builder&) = delete;
+
+  // How many records fit at free_space() before add() must be called:
+  // at least one, as a full chunk is sorted and set aside first.
+  std::int64_t free_records();
+  result_record* free_space() { return sort_pass::a + fill_; }
+  // Takes the count records written at free_space().
+  void add(std::int64_t count);
+  // Writes the progress message, merges and returns the result run: in
+  // "sort2.dat" for an odd number of chunks, "sort1.dat" for an even one,
+  // the other left empty.
+  std::unique_ptr<sorted_run> finish(const char* progress_message);
+
+ private:
+  void set_aside_chunk();
+  void start();
+  bool started_ = false;
+  std::int64_t fill_ = 0;
+  std::int64_t total_ = 0;
+  std::vector<std::string> chunk_files_;
 };
 
 // Bytes the sort writes besides its input, for `records` records: the
