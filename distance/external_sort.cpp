@@ -145,7 +145,7 @@ void sorted_run_builder::set_aside_chunk() {
   sortChunk(a, fill_);
   chunk_files_.push_back(chunk_file_name(chunk_files_.size()));
   registerTemporaryFile(chunk_files_.back().c_str());
-  output_file out(chunk_files_.back(), 0);
+  output_file out(chunk_files_.back(), 1 << 23, true);
   out.write(a, static_cast<std::size_t>(fill_) * record_size);
   out.close();
   fill_ = 0;
@@ -165,7 +165,7 @@ std::unique_ptr<sorted_run> sorted_run_builder::finish(const char* progress_mess
   std::string label = progress_message;
   label = label.substr(0, label.find(','));
   progress_meter progress(label, static_cast<std::uint64_t>(total_));
-  output_file out(result_name, 1 << 23);
+  output_file out(result_name, 1 << 23, true);
   if (chunk_files_.empty()) {
     out.write(a, static_cast<std::size_t>(fill_) * record_size);
   } else {

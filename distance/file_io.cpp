@@ -6,6 +6,9 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <condition_variable>
+#include <mutex>
+#include <thread>
 #include <cerrno>
 #include <cstring>
 #include <cstdio>
@@ -51,16 +54,88 @@ constexpr int create_flags = O_WRONLY | O_CREAT | O_TRUNC;
 
 // ---------------------------------------------------------------- output_file
 
-output_file::output_file(std::string name, std::size_t buffer_size)
+// The writing thread and the buffer it is writing.  The caller fills
+// buffer_ while the thread writes `spare`; hand_over() waits for the thread
+// to finish the previous one, then swaps.
+struct output_file::background {
+  std::mutex lock;
+  std::condition_variable changed;
+  std::vector<char> spare;
+  std::size_t pending = 0;  // bytes of spare to be written; 0 when idle
+  int error = 0;
+  bool stop = false;
+  std::thread thread;
+
+  explicit background(int fd, std::size_t size) : spare(size) {
+    thread = std::thread([this, fd] {
+      std::unique_lock<std::mutex> guard(lock);
+      for (;;) {
+        changed.wait(guard, [this] { return pending > 0 || stop; });
+        if (pending == 0 && stop) return;
+        const std::size_t size = pending;
+        guard.unlock();
+        const int result = error == 0 ? write_all(fd, spare.data(), size) : 0;
+        guard.lock();
+        if (result != 0) error = result;
+        pending = 0;
+        changed.notify_all();
+      }
+    });
+  }
+  // Waits until the thread is idle; returns the first error it met.
+  int wait_idle() {
+    std::unique_lock<std::mutex> guard(lock);
+    changed.wait(guard, [this] { return pending == 0; });
+    return error;
+  }
+  ~background() {
+    {
+      std::lock_guard<std::mutex> guard(lock);
+      stop = true;
+    }
+    changed.notify_all();
+    thread.join();
+  }
+};
+
+output_file::output_file(std::string name, std::size_t buffer_size, bool in_background)
     : name_(std::move(name)), fd_(open_or_throw(name_, create_flags, "cannot create the file")),
-      buffer_(buffer_size) {}
+      buffer_(buffer_size) {
+  if (in_background && buffer_size > 0) background_ = std::make_unique<background>(fd_, buffer_size);
+}
 
 output_file::~output_file() {
+  background_.reset();
   if (fd_ >= 0) ::close(fd_);
+}
+
+void output_file::hand_over() {
+  if (const int error = background_->wait_idle()) {
+    errno = error;
+    throw file_error::from_errno(name_, "cannot write");
+  }
+  {
+    std::lock_guard<std::mutex> guard(background_->lock);
+    buffer_.swap(background_->spare);
+    background_->pending = used_;
+  }
+  background_->changed.notify_all();
+  used_ = 0;
 }
 
 void output_file::write(const void* data, std::size_t size) {
   const char* bytes = static_cast<const char*>(data);
+  if (background_) {
+    while (size > 0) {
+      const std::size_t take = std::min(size, buffer_.size() - used_);
+      std::memcpy(buffer_.data() + used_, bytes, take);
+      used_ += take;
+      bytes += take;
+      size -= take;
+      if (used_ == buffer_.size()) hand_over();
+    }
+    return;
+  }
   if (used_ + size > buffer_.size()) {
     flush();
     if (size >= buffer_.size()) {
@@ -76,6 +151,14 @@ void output_file::write(const void* data, std::size_t size) {
 }
 
 void output_file::flush() {
+  if (background_) {
+    if (used_ > 0) hand_over();
+    if (const int error = background_->wait_idle()) {
+      errno = error;
+      throw file_error::from_errno(name_, "cannot write");
+    }
+    return;
+  }
   if (used_ == 0) return;
   if (const int error = write_all(fd_, buffer_.data(), used_)) {
     errno = error;
@@ -87,6 +170,7 @@ void output_file::flush() {
 void output_file::close() {
   if (fd_ < 0) return;
   flush();
+  background_.reset();
   const int fd = fd_;
   fd_ = -1;
   if (::close(fd) != 0) throw file_error::from_errno(name_, "cannot finish writing");

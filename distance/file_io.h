@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <istream>
+#include <memory>
 #include <ostream>
 #include <stdexcept>
 #include <streambuf>
@@ -25,9 +26,14 @@ class file_error : public std::runtime_error {
 // A binary file created or truncated for writing, written through a large
 // buffer.  close() must be called for the data to count as written; a file
 // destroyed without close() has been abandoned after an error.
+//
+// With `in_background`, a second thread hands the full buffers to the
+// system while the caller goes on filling the other one, so that copying
+// into the page cache overlaps the caller's work.  The bytes written, their
+// order and the errors reported are the same either way.
 class output_file {
  public:
-  explicit output_file(std::string name, std::size_t buffer_size = 1 << 20);
+  explicit output_file(std::string name, std::size_t buffer_size = 1 << 20, bool in_background = false);
   ~output_file();
   output_file(const output_file&) = delete;
   output_file& operator=(const output_file&) = delete;
@@ -38,10 +44,13 @@ class output_file {
   const std::string& name() const { return name_; }
 
  private:
+  struct background;
+  void hand_over();
   std::string name_;
   int fd_;
   std::vector<char> buffer_;
   std::size_t used_ = 0;
+  std::unique_ptr<background> background_;
 };
 
 // An existing binary file opened for reading with random access.
