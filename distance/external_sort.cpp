@@ -1,6 +1,7 @@
 #include "external_sort.h"
 
 #include <algorithm>
+#include <cstring>
 #include <cstdio>
 #include <queue>
 #include <vector>
@@ -15,7 +16,7 @@ namespace {
 
 constexpr std::size_t record_size = records::result_record_size;
 // Memory for the merge's windows on the chunk files, beside the buffer.
-constexpr std::int64_t merge_window_bytes = 32 << 20;
+constexpr std::int64_t merge_window_bytes = 16 << 20;
 constexpr std::int64_t output_block_records = (8 << 20) / record_size;
 
 std::string chunk_file_name(std::size_t chunk) { return "sort_chunk_" + std::to_string(chunk) + ".tmp"; }
@@ -25,15 +26,51 @@ void create_empty(const char* name) {
   file.close();
 }
 
+// A chunk set aside in a file is written compactly when every one of its
+// records has zeros in bytes 8-15 and 26-31, as the counting pass writes
+// them: bytes 0-7 and the ten key bytes, 18 bytes a record instead of 32.
+constexpr std::size_t compact_size = 8 + records::extended_bytes;
+
+bool compactable(const result_record* records_begin, std::int64_t count) {
+  static const unsigned char zeros[8] = {};
+  for (std::int64_t i = 0; i < count; ++i) {
+    const unsigned char* bytes = records_begin[i].bytes;
+    if (std::memcmp(bytes + 8, zeros, 8) != 0 || std::memcmp(bytes + 26, zeros, 6) != 0) return false;
+  }
+  return true;
+}
+
+// Packs the records in place; record i ends up at byte 18 i, and no record
+// is overwritten before it has been moved.
+void pack(result_record* records_begin, std::int64_t count) {
+  unsigned char* out = records_begin[0].bytes;
+  for (std::int64_t i = 0; i < count; ++i) {
+    const unsigned char* in = records_begin[i].bytes;
+    std::memmove(out + i * compact_size, in, 8);
+    std::memmove(out + i * compact_size + 8, in + records::key_offset, records::extended_bytes);
+  }
+}
+
+void unpack(const unsigned char* packed, std::int64_t count, result_record* out) {
+  for (std::int64_t i = 0; i < count; ++i) {
+    unsigned char* bytes = out[i].bytes;
+    std::memset(bytes, 0, records::result_record_size);
+    std::memcpy(bytes, packed + i * compact_size, 8);
+    std::memcpy(bytes + records::key_offset, packed + i * compact_size + 8, records::extended_bytes);
+  }
+}
+
 // A sorted chunk being merged: a window of its records in memory, refilled
 // from its file (or the whole chunk, for the one still in the buffer).
 struct merge_cursor {
   const input_file* file;  // null for the chunk held in the buffer
+  bool compact;
   std::int64_t chunk;      // position of the chunk in the input
   std::int64_t next_index;
   std::int64_t total;
   result_record* window;
   std::int64_t capacity;
+  std::vector<unsigned char>* staging;  // for unpacking compact chunks
   std::int64_t position = 0;
   std::int64_t length = 0;
 
@@ -43,8 +80,14 @@ struct merge_cursor {
     position = 0;
     length = count > 0 ? count : 0;
     if (length == 0) return false;
-    file->read_exactly(static_cast<std::uint64_t>(next_index) * record_size, window,
-                       static_cast<std::size_t>(count) * record_size);
+    if (compact) {
+      file->read_exactly(static_cast<std::uint64_t>(next_index) * compact_size, staging->data(),
+                         static_cast<std::size_t>(count) * compact_size);
+      unpack(staging->data(), count, window);
+    } else {
+      file->read_exactly(static_cast<std::uint64_t>(next_index) * record_size, window,
+                         static_cast<std::size_t>(count) * record_size);
+    }
     next_index += count;
     return true;
   }
@@ -143,10 +186,17 @@ void sorted_run_builder::add(std::int64_t count) {
 
 void sorted_run_builder::set_aside_chunk() {
   sortChunk(a, fill_);
+  const bool compact = compactable(a, fill_);
   chunk_files_.push_back(chunk_file_name(chunk_files_.size()));
+  chunk_compact_.push_back(compact);
   registerTemporaryFile(chunk_files_.back().c_str());
   output_file out(chunk_files_.back(), 1 << 23, true);
-  out.write(a, static_cast<std::size_t>(fill_) * record_size);
+  if (compact) {
+    pack(a, fill_);
+    out.write(a, static_cast<std::size_t>(fill_) * compact_size);
+  } else {
+    out.write(a, static_cast<std::size_t>(fill_) * record_size);
+  }
   out.close();
   fill_ = 0;
 }
@@ -174,15 +224,19 @@ std::unique_ptr<sorted_run> sorted_run_builder::finish(const char* progress_mess
     const std::int64_t window = std::max<std::int64_t>(
         1024, merge_window_bytes / static_cast<std::int64_t>(record_size * files.size()));
     std::vector<result_record> windows(static_cast<std::size_t>(window) * files.size());
+    std::vector<unsigned char> staging(static_cast<std::size_t>(window) * compact_size);
     std::vector<merge_cursor> cursors;
     for (std::size_t c = 0; c < files.size(); ++c) {
-      cursors.push_back(merge_cursor{files[c].get(), static_cast<std::int64_t>(c), 0,
-                                     static_cast<std::int64_t>(files[c]->size() / record_size),
-                                     windows.data() + c * static_cast<std::size_t>(window), window});
+      const bool compact = chunk_compact_[c];
+      const std::int64_t count =
+          static_cast<std::int64_t>(files[c]->size() / (compact ? compact_size : record_size));
+      cursors.push_back(merge_cursor{files[c].get(), compact, static_cast<std::int64_t>(c), 0, count,
+                                     windows.data() + c * static_cast<std::size_t>(window), window, &staging});
       cursors.back().refill();
     }
     // Its window is the whole chunk, and there is nothing to refill it from.
-    merge_cursor in_buffer{nullptr, static_cast<std::int64_t>(files.size()), fill_, fill_, a, fill_};
+    merge_cursor in_buffer{nullptr, false, static_cast<std::int64_t>(files.size()), fill_, fill_, a, fill_,
+                           nullptr};
     in_buffer.length = fill_;
     cursors.push_back(in_buffer);
     merge(cursors, out, progress);
@@ -191,6 +245,7 @@ std::unique_ptr<sorted_run> sorted_run_builder::finish(const char* progress_mess
   out.close();
   for (const std::string& name : chunk_files_) removeTemporaryFile(name.c_str());
   chunk_files_.clear();
+  chunk_compact_.clear();
   progress.finish();
   return std::make_unique<sorted_run>(result_name);
 }

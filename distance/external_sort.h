@@ -89,6 +89,7 @@ class sorted_run_builder {
   std::int64_t fill_ = 0;
   std::int64_t total_ = 0;
   std::vector<std::string> chunk_files_;
+  std::vector<bool> chunk_compact_;  // written 18 bytes a record
 };
 
 // Bytes the sort writes besides its input, for `records` records: the
