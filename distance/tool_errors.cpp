@@ -10,7 +10,12 @@
 
 std::unique_ptr<catalogue_input> openCatalogue(const char* tool_name, const char* catalogue_name) {
   try {
-    return std::make_unique<catalogue_input>(catalogue_name);
+    std::unique_ptr<catalogue_input> catalogue = std::make_unique<catalogue_input>(catalogue_name);
+    // A catalogue that opens but cannot be read at all (a directory, say) is
+    // refused here too, before any output file is created or truncated.
+    catalogue->stream().rdbuf()->sgetc();
+    catalogue->check();
+    return catalogue;
   } catch (const file_error&) {
     const int code = errno;
     char* cwd = ::getcwd(nullptr, 0);

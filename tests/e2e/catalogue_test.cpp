@@ -280,29 +280,35 @@ const std::vector<program_files> all_programs = {
 
 class every_program : public ::testing::TestWithParam<program_files> {};
 
-TEST_P(every_program, MissingCatalogueLeavesEarlierFilesAlone) {
+// Neither a missing catalogue nor one that cannot be read (a directory of
+// that name) touches the files of an earlier run.
+TEST_P(every_program, UnusableCatalogueLeavesEarlierFilesAlone) {
   const program_files& p = GetParam();
-  work_dir dir;
-  const std::vector<std::string> earlier = {p.spectra_report, "array.dat", "distances.dat", "energy.dat",
-                                            "sort1.dat",      "sort2.dat", "all_distances.txt"};
-  const timeval long_ago[2] = {{1000000000, 0}, {1000000000, 0}};
-  for (const std::string& name : earlier) {
-    dir.write(name, "left by an earlier run: " + name);
-    ASSERT_EQ(::utimes(dir.pathOf(name).c_str(), long_ago), 0);
-  }
-  const std::vector<std::string> names_before = dir.names();
+  for (const bool directory : {false, true}) {
+    SCOPED_TRACE(directory ? "catalogue is a directory" : "no catalogue");
+    work_dir dir;
+    if (directory) ASSERT_EQ(::mkdir(dir.pathOf(p.catalogue).c_str(), 0755), 0);
+    const std::vector<std::string> earlier = {p.spectra_report, "array.dat", "distances.dat", "energy.dat",
+                                              "sort1.dat",      "sort2.dat", "all_distances.txt"};
+    const timeval long_ago[2] = {{1000000000, 0}, {1000000000, 0}};
+    for (const std::string& name : earlier) {
+      dir.write(name, "left by an earlier run: " + name);
+      ASSERT_EQ(::utimes(dir.pathOf(name).c_str(), long_ago), 0);
+    }
+    const std::vector<std::string> names_before = dir.names();
 
-  const run_result result = run(p.program, dir, "7\n");
-  EXPECT_TRUE(result.exitedWith(1)) << result.describe();
-  EXPECT_NE(result.err.find("\"" + p.catalogue + "\""), std::string::npos) << result.err;
-  EXPECT_NE(result.err.find(dir.path()), std::string::npos) << result.err;
-  EXPECT_EQ(result.out, "");
-  EXPECT_EQ(dir.names(), names_before);
-  for (const std::string& name : earlier) {
-    EXPECT_EQ(dir.read(name), "left by an earlier run: " + name);
-    struct stat status;
-    ASSERT_EQ(::stat(dir.pathOf(name).c_str(), &status), 0);
-    EXPECT_EQ(status.st_mtime, 1000000000) << name << " was touched";
+    const run_result result = run(p.program, dir, "7\n");
+    EXPECT_TRUE(result.exitedWith(1)) << result.describe();
+    EXPECT_NE(result.err.find("\"" + p.catalogue + "\""), std::string::npos) << result.err;
+    EXPECT_NE(result.err.find(dir.path()), std::string::npos) << result.err;
+    EXPECT_EQ(result.out, "");
+    EXPECT_EQ(dir.names(), names_before);
+    for (const std::string& name : earlier) {
+      EXPECT_EQ(dir.read(name), "left by an earlier run: " + name);
+      struct stat status;
+      ASSERT_EQ(::stat(dir.pathOf(name).c_str(), &status), 0);
+      EXPECT_EQ(status.st_mtime, 1000000000) << name << " was touched";
+    }
   }
 }
 
