@@ -74,9 +74,10 @@ void countDistances(const char* tool_name, std::int64_t graph_count, sorted_run_
   std::fputs("Counting distances, please wait...\n", stdout);
   std::fflush(stdout);
 
+  checkFreeSpace(bytesNeededForDistances(graph_count), {"distances.dat", "sort1.dat", "sort2.dat"},
+                 "the distances of " + std::to_string(graph_count) + " graphs and their sort");
   const std::vector<stored_spectrum> spectra = readSpectra("array.dat", graph_count, records::spectrum_record_size);
   say_if_orders_mix(tool_name, spectra);
-  checkFreeSpace(bytesNeededForDistances(graph_count), {"distances.dat", "sort1.dat", "sort2.dat"});
 
   // Records are made in blocks straight into the sort's buffer, and each
   // block is written to the distance file from there.

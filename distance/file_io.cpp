@@ -348,17 +348,17 @@ std::uint64_t existingFileSize(const char* name) {
   return static_cast<std::uint64_t>(status.st_size);
 }
 
-void checkFreeSpace(std::uint64_t needed, std::initializer_list<const char*> replaced_files) {
+void checkFreeSpace(std::uint64_t needed, std::initializer_list<const char*> replaced_files,
+                    const std::string& purpose) {
   std::uint64_t available = freeBytesInWorkingDirectory();
   if (available == UINT64_MAX) return;
   for (const char* name : replaced_files) available += existingFileSize(name);
   if (needed <= available) return;
   constexpr double mib = 1024.0 * 1024.0;
   char text[200];
-  std::snprintf(text, sizeof text, "not enough room: %.1f MiB needed, %.1f MiB free", needed / mib,
-                available / mib);
+  std::snprintf(text, sizeof text, ": %.1f MiB needed, %.1f MiB free", needed / mib, available / mib);
   char* cwd = ::getcwd(nullptr, 0);
   const std::string where = cwd != nullptr ? cwd : ".";
   std::free(cwd);
-  throw file_error(where, text);
+  throw file_error(where, "not enough room for " + purpose + text);
 }

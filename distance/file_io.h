@@ -169,4 +169,6 @@ std::uint64_t existingFileSize(const char* name);
 // Refuses, with file_error naming the working directory, a pass that will
 // write `needed` bytes when the file system has less room, counting the
 // space that the named files (about to be truncated) give back.
-void checkFreeSpace(std::uint64_t needed, std::initializer_list<const char*> replaced_files);
+// `purpose` says what the room is for.
+void checkFreeSpace(std::uint64_t needed, std::initializer_list<const char*> replaced_files,
+                    const std::string& purpose);

@@ -21,7 +21,8 @@ void countEnergies(std::int64_t graph_count) {
   const std::size_t record_size = records::energy_spectrum_record_size;
   const std::uint64_t count = graph_count > 0 ? static_cast<std::uint64_t>(graph_count) : 0;
   checkFreeSpace(count * records::result_record_size + sortWorkspaceBytes(count),
-                 {"energy.dat", "sort1.dat", "sort2.dat"});
+                 {"energy.dat", "sort1.dat", "sort2.dat"},
+                 "the energies of " + std::to_string(graph_count) + " graphs and their sort");
 
   const input_file array("array.dat");
   output_file energies("energy.dat");
