@@ -138,6 +138,22 @@ TEST(MenuReports, QueriesSharingAReportReplaceIt) {
   EXPECT_EQ(dir.read("slaplacian_result.txt"), lines({sorted[0]}));
 }
 
+// Order-1 graphs have their one element as eigenvalue: distances with
+// exponents both ways, a fraction and the 12-digit cut.
+TEST(MenuReports, LinesInTheReportNumberFormat) {
+  const tool_info& tool = distanceTool("adjacency_distances");
+  work_dir dir;
+  dir.write("graphs.txt", "1\n0\n2\n1234567890123\n3\n0.00001\n4\n2.5\n");
+  ASSERT_TRUE(run(tool.name, dir, "1\n7\n").exitedWith(0));
+  EXPECT_EQ(dir.read(tool.reports[0]),
+            "1, 2 : 1.23456789012e+12\n"
+            "1, 3 : 1e-05\n"
+            "1, 4 : 2.5\n"
+            "2, 3 : 1.23456789012e+12\n"
+            "2, 4 : 1.23456789012e+12\n"
+            "3, 4 : 2.49999\n");
+}
+
 // ------------------------------------------------ bounds of the queries
 
 // All 64 labelled graphs on 4 vertices: 2,016 distances with many ties and
