@@ -2,7 +2,9 @@
 
 #include <cmath>
 #include <cstdio>
+#include <memory>
 #include <string>
+#include <thread>
 
 #include "header_line.h"
 #include "number_text.h"
@@ -42,82 +44,156 @@ bool all_finite(const std::vector<long double>& values) {
 
 }  // namespace
 
+namespace {
+
+// A graph read and waiting for its spectrum.  Graphs are read in batches;
+// the spectra of a batch are computed on two threads, then the batch is
+// echoed, reported and stored in catalogue order, so every output is the
+// same as if the graphs were taken one at a time.
+struct pending_graph {
+  graph_header header;
+  std::int64_t line = 0;
+  std::string skip_reason;           // set: the graph is only reported
+  std::unique_ptr<symmetric_matrix> graph_matrix;
+  long double two_times_edges = 0.0L;
+  std::vector<long double> eigenvalues;
+};
+
+// How the reading of a batch ended.
+struct batch_end {
+  bool catalogue_over = false;
+  const char* end_of_file_text = nullptr;  // the reader's exception text
+  std::string format_problem;              // an unreadable number
+  graph_header format_header;
+  std::int64_t format_line = 0;
+};
+
+constexpr std::size_t batch_size = 256;
+
+batch_end read_batch(const catalogue_pass_settings& settings, catalogue_input& catalogue, symmetric_matrix& read,
+                     symmetric_matrix& graph, std::vector<pending_graph>& batch) {
+  std::istream& in = catalogue.stream();
+  batch_end end;
+  batch.clear();
+  while (batch.size() < batch_size) {
+    if (!skipToHeaderLine(in)) {
+      end.catalogue_over = true;
+      return end;
+    }
+    pending_graph entry;
+    entry.line = catalogue.line_number();
+    readHeaderLine(in, entry.header);
+    try {
+      in >> read;
+    } catch (const char* text) {
+      catalogue.check();
+      end.end_of_file_text = text;
+      return end;
+    } catch (const matrix_format_error& error) {
+      end.format_problem = std::string(error.what()) + " (line " + std::to_string(catalogue.line_number()) +
+                           "); the graphs before it are kept and the catalogue is read no further";
+      end.format_header = entry.header;
+      end.format_line = entry.line;
+      return end;
+    }
+    if (read.order() > records::max_eigenvalues) {
+      entry.skip_reason =
+          "order " + std::to_string(read.order()) + " is above 32, the most a record holds; graph skipped";
+    } else if (entry.header.number_too_large) {
+      entry.skip_reason = "graph number beyond 2147483647; graph skipped";
+    } else {
+      if (settings.kind == graph_matrix_kind::signless_laplacian) {
+        graph = graph.Matrix_Q(read);
+        entry.graph_matrix = std::make_unique<symmetric_matrix>(graph);
+      } else if (settings.kind == graph_matrix_kind::laplacian) {
+        graph = graph.Matrix_L(read);
+        entry.graph_matrix = std::make_unique<symmetric_matrix>(graph);
+      } else {
+        entry.graph_matrix = std::make_unique<symmetric_matrix>(read);
+      }
+      if (settings.with_two_times_edges) entry.two_times_edges = read.Two_Times_Edges();
+    }
+    batch.push_back(std::move(entry));
+  }
+  return end;
+}
+
+void compute_spectra(std::vector<pending_graph>& batch) {
+  const auto compute = [&batch](std::size_t first, std::size_t last) {
+    for (std::size_t k = first; k < last; ++k) {
+      if (batch[k].graph_matrix) batch[k].eigenvalues = batch[k].graph_matrix->spectrum();
+    }
+  };
+  if (batch.size() < 16) {
+    compute(0, batch.size());
+    return;
+  }
+  const std::size_t half = batch.size() / 2;
+  std::thread helper(compute, 0, half);
+  compute(half, batch.size());
+  helper.join();
+}
+
+}  // namespace
+
 std::int64_t runCataloguePass(const catalogue_pass_settings& settings, catalogue_input& catalogue,
                               text_output& report, output_file& array, symmetric_matrix& read,
                               symmetric_matrix& graph) {
-  std::istream& in = catalogue.stream();
   std::ostream& out = report.stream();
   out.precision(12);
   const std::size_t record_size =
       settings.with_two_times_edges ? records::energy_spectrum_record_size : records::spectrum_record_size;
   unsigned char record[records::energy_spectrum_record_size];
   std::int64_t graph_count = 0;
-  graph_header header;
+  std::vector<pending_graph> batch;
 
-  while (skipToHeaderLine(in)) {
-    const std::int64_t line = catalogue.line_number();
-    readHeaderLine(in, header);
-    try {
-      in >> read;
-    } catch (const char* text) {
-      catalogue.check();
+  for (;;) {
+    const batch_end end = read_batch(settings, catalogue, read, graph, batch);
+    compute_spectra(batch);
+    for (pending_graph& entry : batch) {
+      if (!entry.skip_reason.empty()) {
+        warn(settings, catalogue, entry.line, entry.header.text, entry.skip_reason);
+        continue;
+      }
+      if (!all_finite(entry.eigenvalues) || !std::isfinite(entry.two_times_edges)) {
+        warn(settings, catalogue, entry.line, entry.header.text,
+             "its spectrum holds a value that is not finite; graph skipped");
+        continue;
+      }
+      const std::vector<long double>& eigenvalues = entry.eigenvalues;
+      std::memset(record, 0, sizeof record);
+      records::putInt32(record + records::graph_number_offset, static_cast<std::int32_t>(entry.header.graph_number));
+      records::putInt32(record + records::eigenvalue_count_offset, static_cast<std::int32_t>(eigenvalues.size()));
+      for (std::size_t j = 0; j < eigenvalues.size(); ++j) {
+        records::putExtended(record + records::eigenvalues_offset + j * records::slot_size, eigenvalues[j]);
+      }
+      if (settings.with_two_times_edges) {
+        records::putExtended(record + records::two_times_edges_offset, entry.two_times_edges);
+      }
+
+      echo(entry.header.text);
+      out << entry.header.text << "\n\n" << *entry.graph_matrix << "\n\n" << eigenvalues;
+      if (settings.with_two_times_edges) {
+        out << "\n\n";
+        writeNumber(out, entry.two_times_edges);
+      }
+      out << "\n\n\n";
+      report.check();
+      array.write(record, record_size);
+      ++graph_count;
+    }
+    if (end.end_of_file_text != nullptr) {
       std::fflush(stdout);
-      std::fputs(text, stdout);
+      std::fputs(end.end_of_file_text, stdout);
       std::fputc('\n', stdout);
       std::fflush(stdout);
       break;
-    } catch (const matrix_format_error& error) {
-      warn(settings, catalogue, line, header.text,
-           std::string(error.what()) + " (line " + std::to_string(catalogue.line_number()) +
-               "); the graphs before it are kept and the catalogue is read no further");
+    }
+    if (!end.format_problem.empty()) {
+      warn(settings, catalogue, end.format_line, end.format_header.text, end.format_problem);
       break;
     }
-
-    if (read.order() > records::max_eigenvalues) {
-      warn(settings, catalogue, line, header.text,
-           "order " + std::to_string(read.order()) + " is above 32, the most a record holds; graph skipped");
-      continue;
-    }
-    if (header.number_too_large) {
-      warn(settings, catalogue, line, header.text, "graph number beyond 2147483647; graph skipped");
-      continue;
-    }
-
-    symmetric_matrix* graph_matrix = &read;
-    if (settings.kind == graph_matrix_kind::signless_laplacian) {
-      graph = graph.Matrix_Q(read);
-      graph_matrix = &graph;
-    } else if (settings.kind == graph_matrix_kind::laplacian) {
-      graph = graph.Matrix_L(read);
-      graph_matrix = &graph;
-    }
-    const long double two_times_edges = settings.with_two_times_edges ? read.Two_Times_Edges() : 0.0L;
-    const std::vector<long double> eigenvalues = graph_matrix->spectrum();
-    if (!all_finite(eigenvalues) || !std::isfinite(two_times_edges)) {
-      warn(settings, catalogue, line, header.text, "its spectrum holds a value that is not finite; graph skipped");
-      continue;
-    }
-
-    std::memset(record, 0, sizeof record);
-    records::putInt32(record + records::graph_number_offset, static_cast<std::int32_t>(header.graph_number));
-    records::putInt32(record + records::eigenvalue_count_offset, static_cast<std::int32_t>(eigenvalues.size()));
-    for (std::size_t j = 0; j < eigenvalues.size(); ++j) {
-      records::putExtended(record + records::eigenvalues_offset + j * records::slot_size, eigenvalues[j]);
-    }
-    if (settings.with_two_times_edges) {
-      records::putExtended(record + records::two_times_edges_offset, two_times_edges);
-    }
-
-    echo(header.text);
-    out << header.text << "\n\n" << *graph_matrix << "\n\n" << eigenvalues;
-    if (settings.with_two_times_edges) {
-      out << "\n\n";
-      writeNumber(out, two_times_edges);
-    }
-    out << "\n\n\n";
-    report.check();
-    array.write(record, record_size);
-    ++graph_count;
+    if (end.catalogue_over) break;
   }
   catalogue.check();
   return graph_count;
