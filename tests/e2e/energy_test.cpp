@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 
 #include "e2e_support.h"
 
@@ -150,6 +151,23 @@ TEST(EnergyTool, CatalogueProblemsKeepTheGraphsBefore) {
   ASSERT_EQ(energies.size(), 2u);
   EXPECT_EQ(energies[0].first, 1);
   EXPECT_EQ(energies[1].first, 3);
+}
+
+TEST(EnergyTool, AllEnergiesWithEnergyDatGoneSaysSoAndGoesOn) {
+  work_dir dir;
+  dir.write("graphs_L.txt", knownCatalogue());
+  test_support::program_session session(test_support::programPath(program), dir);
+  ASSERT_TRUE(session.waitForOutput(energy_menu)) << session.out();
+  ASSERT_EQ(std::remove(dir.pathOf("energy.dat").c_str()), 0);
+  const std::size_t shown = session.out().size();
+  session.send("1\n");
+  ASSERT_TRUE(session.waitForOutput(energy_menu, shown)) << session.out();
+  session.send("2\n4\n");
+  const run_result result = session.finish();
+  EXPECT_TRUE(result.exitedWith(0)) << result.describe();
+  EXPECT_NE(result.err.find("\"energy.dat\""), std::string::npos) << result.err;
+  EXPECT_FALSE(dir.exists("All_Energies.txt"));
+  EXPECT_TRUE(dir.exists("Energies_Ascending.txt"));
 }
 
 // ------------------------------------------------------------ many chunks
