@@ -46,6 +46,8 @@ void closeFd(int& fd) {
 
 using clock_type = std::chrono::steady_clock;
 
+constexpr std::size_t kept_output = std::size_t(64) << 20;
+
 int millisecondsUntil(clock_type::time_point deadline) {
   const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - clock_type::now());
   return left.count() <= 0 ? 0 : static_cast<int>(std::min<long long>(left.count(), 1000));
@@ -136,9 +138,12 @@ bool pumpOnce(int& in, int& out, int& err, std::string& pending, run_result& res
   const auto drain = [&](int at, int& fd, std::string& into) {
     if (at < 0 || !fds[at].revents) return;
     const ssize_t got = ::read(fd, buffer, sizeof buffer);
-    if (got > 0)
-      into.append(buffer, static_cast<std::size_t>(got));
-    else if (got == 0 || (errno != EINTR && errno != EAGAIN))
+    if (got > 0) {
+      const std::size_t room = kept_output - std::min(kept_output, into.size());
+      const std::size_t keep = std::min(static_cast<std::size_t>(got), room);
+      into.append(buffer, keep);
+      if (keep < static_cast<std::size_t>(got)) result.output_cut = true;
+    } else if (got == 0 || (errno != EINTR && errno != EAGAIN))
       closeFd(fd);
   };
   drain(out_at, out, result.out);
@@ -238,6 +243,7 @@ std::string run_result::describe() const {
     text << "exited with status " << exit_status;
   else
     text << "killed by signal " << signal << " (" << strsignal(signal) << ")";
+  if (output_cut) text << ", output cut at 64 MiB per stream";
   text << "\n--- stdout (" << out.size() << " bytes, last 2000) ---\n"
        << (out.size() > 2000 ? out.substr(out.size() - 2000) : out) << "\n--- stderr ---\n"
        << (err.size() > 4000 ? err.substr(0, 4000) : err);

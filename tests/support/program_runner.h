@@ -70,6 +70,9 @@ struct run_result {
   int signal = 0;        // when killed by a signal (SIGKILL after a timeout)
   std::string out;       // standard output
   std::string err;       // standard error
+  // Each stream keeps at most its first 64 MiB, so that a program caught in
+  // an endless loop of output cannot exhaust memory before the timeout.
+  bool output_cut = false;
 
   bool exitedWith(int status) const { return exited && exit_status == status; }
   // One line for assertion messages: how it ended, then both streams.

@@ -25,6 +25,8 @@ TEST(ProgramRunner, TellsStatusSignalAndTimeoutApart) {
   EXPECT_TRUE(hung.timed_out);
   EXPECT_FALSE(hung.exited);
   EXPECT_EQ(hung.signal, SIGKILL);
+  EXPECT_TRUE(hung.output_cut);
+  EXPECT_EQ(hung.out.size(), std::size_t(64) << 20);
 }
 
 TEST(ProgramRunner, RunsInTheWorkDirectory) {
