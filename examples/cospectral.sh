@@ -21,7 +21,7 @@ order=7
 for argument in "$@"; do
   case "$argument" in
     --keep) keep=true ;;
-    -h|--help) sed -n '2,17p' "$0" | sed 's/^# \{0,1\}//'; exit 0 ;;
+    -h|--help) awk 'NR > 1 && !/^#/ { exit } NR > 1 { sub(/^# ?/, ""); print }' "$0"; exit 0 ;;
     [1-8]) order="$argument" ;;
     *) echo "cospectral.sh: unknown argument \"$argument\" (an order from 1 to 8, or --keep)" >&2; exit 1 ;;
   esac

@@ -31,7 +31,7 @@ check test "$("$plot" sort2.dat)" == sort2_histogram.png
 check is_png sort2_histogram.png
 check test "$(total sort2.dat)" == "$pairs"
 
-check test "$("$plot" --log --bins 10 -o "$work/report plot.png" slaplacian_result.txt)" == "$work/report plot.png"
+check test "$("$plot" --log --bins 10 -t "the example's \"34\" graphs" -o "$work/report plot.png" slaplacian_result.txt)" == "$work/report plot.png"
 check is_png "$work/report plot.png"
 check test "$(total slaplacian_result.txt)" == "$pairs"
 
