@@ -26,13 +26,49 @@ void echo(const std::string& text) {
   std::fflush(stdout);
 }
 
+// Text from the catalogue as a message shows it: control characters (a NUL
+// would end the message) as \xNN, and at most `longest` characters.
+std::string shown(const std::string& text, std::size_t longest) {
+  std::string result;
+  for (const char c : text.substr(0, longest)) {
+    const unsigned char byte = static_cast<unsigned char>(c);
+    if (byte < 0x20 || byte == 0x7f) {
+      char escaped[5];
+      std::snprintf(escaped, sizeof escaped, "\\x%02x", byte);
+      result += escaped;
+    } else {
+      result.push_back(c);
+    }
+  }
+  if (text.size() > longest) result += "...";
+  return result;
+}
+
 // A message about one graph on standard error: which file, which line, which
 // graph, what was wrong.
 void warn(const catalogue_pass_settings& settings, const catalogue_input& catalogue, std::int64_t line,
           const std::string& header, const std::string& problem) {
   std::fflush(stdout);
   std::fprintf(stderr, "%s: \"%s\", line %lld: graph \"%s\": %s\n", settings.tool_name, catalogue.name().c_str(),
-               static_cast<long long>(line), header.c_str(), problem.c_str());
+               static_cast<long long>(line), shown(header, 80).c_str(), shown(problem, 400).c_str());
+}
+
+// After the last number a matrix needs, the rest of its line must be blank.
+// Anything else there means its rows hold more or fewer numbers than its
+// first row (a shorter row pulls a number from the next line), and the
+// text would otherwise be taken for the next header.  Returns that text, or
+// "" for a blank rest of line.
+std::string text_after_matrix(std::istream& in) {
+  std::streambuf& buffer = *in.rdbuf();
+  constexpr int end_of_input = std::char_traits<char>::eof();
+  int c = buffer.sgetc();
+  while (c == ' ' || c == '\t' || c == '\r' || c == '\v' || c == '\f') c = buffer.snextc();
+  std::string text;
+  while (c != end_of_input && c != '\n' && text.size() < 40) {
+    text.push_back(static_cast<char>(c));
+    c = buffer.snextc();
+  }
+  return text;
 }
 
 bool all_finite(const std::vector<long double>& values) {
@@ -63,8 +99,8 @@ struct pending_graph {
 struct batch_end {
   bool catalogue_over = false;
   const char* end_of_file_text = nullptr;  // the reader's exception text
-  std::string format_problem;              // an unreadable number
-  graph_header format_header;
+  std::string format_problem;              // an unreadable number, rows that do not match
+  graph_header format_header;              // the graph that ended the batch early
   std::int64_t format_line = 0;
 };
 
@@ -88,13 +124,29 @@ batch_end read_batch(const catalogue_pass_settings& settings, catalogue_input& c
     } catch (const char* text) {
       catalogue.check();
       end.end_of_file_text = text;
+      end.format_header = entry.header;
+      end.format_line = entry.line;
       return end;
     } catch (const matrix_format_error& error) {
-      end.format_problem = std::string(error.what()) + " (line " + std::to_string(catalogue.line_number()) +
+      // Built from the text itself, which may hold a NUL that what() would end at.
+      end.format_problem = "cannot read a number from \"" + error.text + "\" (line " +
+                           std::to_string(catalogue.line_number()) +
                            "); the graphs before it are kept and the catalogue is read no further";
       end.format_header = entry.header;
       end.format_line = entry.line;
       return end;
+    }
+    if (read.order() > 1) {
+      const std::int64_t line = catalogue.line_number();
+      const std::string rest = text_after_matrix(in);
+      if (!rest.empty()) {
+        end.format_problem = "its rows do not match its first row: \"" + rest +
+                             "\" follows the last number it needs (line " + std::to_string(line) +
+                             "); the graphs before it are kept and the catalogue is read no further";
+        end.format_header = entry.header;
+        end.format_line = entry.line;
+        return end;
+      }
     }
     if (read.order() > records::max_eigenvalues) {
       entry.skip_reason =
@@ -187,6 +239,11 @@ std::int64_t runCataloguePass(const catalogue_pass_settings& settings, catalogue
       std::fputs(end.end_of_file_text, stdout);
       std::fputc('\n', stdout);
       std::fflush(stdout);
+      if (end.format_header.text.find('\r') != std::string::npos) {
+        warn(settings, catalogue, end.format_line, end.format_header.text,
+             "its header line holds carriage returns with no line feed after them; a carriage return alone "
+             "does not end a line in a catalogue");
+      }
       break;
     }
     if (!end.format_problem.empty()) {
