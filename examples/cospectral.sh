@@ -9,6 +9,8 @@
 # ones (Haemers and Spence, 2004).
 #
 # Usage: examples/cospectral.sh [--keep] [n]     (n from 1 to 8, default 7)
+#   n = 7 takes about a second; n = 8 (12346 graphs, 76 million pairs) a
+#   few minutes and some 15 GB of temporary files.
 #   --keep  keep the working directory (its path is printed), for instance to
 #           plot a sort file with tools/plot_distribution
 # The programs are built in build/ under the repository, or taken from the
