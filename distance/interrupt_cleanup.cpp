@@ -1,6 +1,8 @@
 #include "interrupt_cleanup.h"
 
+#include <pthread.h>
 #include <signal.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -9,18 +11,39 @@
 
 namespace {
 
-constexpr int most_files = 256;
+constexpr int names_per_block = 64;
 constexpr int longest_name = 128;
 
-// Written only with the signals blocked; read by the handler.
-char registered[most_files][longest_name];
-volatile sig_atomic_t registered_count = 0;
+// The names of the registered files, in blocks chained on as they fill up,
+// so that a sort of any number of chunks is cleaned up.  Only the thread
+// that installed the handlers changes them, and only with the signals
+// blocked; the handler reads them on that same thread (see on_interrupt),
+// so it never meets a half-made entry.
+struct name_block {
+  char names[names_per_block][longest_name];
+  int used = 0;
+  name_block* next = nullptr;
+};
+name_block first_block;
+name_block* last_block = &first_block;
+
 char message[256] = "interrupted; temporary files removed\n";
 bool installed = false;
+pthread_t main_thread;
+long main_thread_id = 0;
 
 void on_interrupt(int signal_number) {
-  for (int k = 0; k < registered_count; ++k) {
-    if (registered[k][0] != '\0') ::unlink(registered[k]);
+  // A signal that a helper thread (a background writer, a spectrum worker)
+  // took goes on to the main thread, which alone may change the table: it
+  // arrives there at once, or as soon as a registration unblocks it.
+  if (::syscall(SYS_gettid) != main_thread_id) {
+    ::pthread_kill(main_thread, signal_number);
+    return;
+  }
+  for (const name_block* block = &first_block; block != nullptr; block = block->next) {
+    for (int k = 0; k < block->used; ++k) {
+      if (block->names[k][0] != '\0') ::unlink(block->names[k]);
+    }
   }
   const ssize_t ignored = ::write(STDERR_FILENO, message, std::strlen(message));
   (void)ignored;
@@ -36,9 +59,9 @@ class signals_blocked {
     sigaddset(&set, SIGINT);
     sigaddset(&set, SIGTERM);
     sigaddset(&set, SIGHUP);
-    sigprocmask(SIG_BLOCK, &set, &old_);
+    pthread_sigmask(SIG_BLOCK, &set, &old_);
   }
-  ~signals_blocked() { sigprocmask(SIG_SETMASK, &old_, nullptr); }
+  ~signals_blocked() { pthread_sigmask(SIG_SETMASK, &old_, nullptr); }
 
  private:
   sigset_t old_;
@@ -49,6 +72,8 @@ class signals_blocked {
 void installInterruptCleanup(const char* tool_name) {
   if (installed) return;
   installed = true;
+  main_thread = ::pthread_self();
+  main_thread_id = ::syscall(SYS_gettid);
   std::snprintf(message, sizeof message, "\n%s: interrupted; temporary files removed\n", tool_name);
   struct sigaction action;
   std::memset(&action, 0, sizeof action);
@@ -62,22 +87,30 @@ void installInterruptCleanup(const char* tool_name) {
 
 void registerTemporaryFile(const char* name) {
   signals_blocked guard;
-  for (int k = 0; k < registered_count; ++k) {
-    if (registered[k][0] == '\0') {
-      std::snprintf(registered[k], longest_name, "%s", name);
-      return;
+  // A slot freed by removeTemporaryFile first, else a new one.
+  for (name_block* block = &first_block; block != nullptr; block = block->next) {
+    for (int k = 0; k < block->used; ++k) {
+      if (block->names[k][0] == '\0') {
+        std::snprintf(block->names[k], longest_name, "%s", name);
+        return;
+      }
     }
   }
-  if (registered_count < most_files) {
-    std::snprintf(registered[registered_count], longest_name, "%s", name);
-    registered_count = registered_count + 1;
+  if (last_block->used == names_per_block) {
+    name_block* fresh = new name_block;
+    last_block->next = fresh;
+    last_block = fresh;
   }
+  std::snprintf(last_block->names[last_block->used], longest_name, "%s", name);
+  ++last_block->used;
 }
 
 void removeTemporaryFile(const char* name) {
   signals_blocked guard;
   ::unlink(name);
-  for (int k = 0; k < registered_count; ++k) {
-    if (std::strcmp(registered[k], name) == 0) registered[k][0] = '\0';
+  for (name_block* block = &first_block; block != nullptr; block = block->next) {
+    for (int k = 0; k < block->used; ++k) {
+      if (std::strcmp(block->names[k], name) == 0) block->names[k][0] = '\0';
+    }
   }
 }

@@ -4,7 +4,9 @@
 #ifndef DISTANCE_INTERRUPT_CLEANUP_H
 #define DISTANCE_INTERRUPT_CLEANUP_H
 
-// Installs the handlers (once) and names the program in its message.
+// Installs the handlers (once) and names the program in its message.  Files
+// are registered and removed from the thread that installed them; there is
+// no limit to their number.
 void installInterruptCleanup(const char* tool_name);
 void registerTemporaryFile(const char* name);
 // Removes the file and forgets it.
