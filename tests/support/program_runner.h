@@ -107,6 +107,8 @@ class program_session {
   // Everything written to standard output / error so far.
   const std::string& out() const { return result_.out; }
   const std::string& err() const { return result_.err; }
+  // The program's process, for a test that signals it; -1 after finish().
+  pid_t pid() const { return pid_; }
   // Closes standard input and waits for the end (killing after the timeout).
   run_result finish(std::chrono::seconds timeout = defaultTimeout());
 
