@@ -14,10 +14,23 @@ seconds="${1:-60}"
 build="${FUZZ_BUILD_DIR:-$root/build-fuzz}"
 targets="${FUZZ_TARGETS:-matrix_reader catalogue_pass distance_menu}"
 
-if ! command -v clang++-14 > /dev/null; then
-  echo "run_fuzzers: clang++-14 is not installed; fuzzing skipped"
+# clang++-14 with its libFuzzer runtime; installed from Debian's packages
+# where it is missing and this runs as root.
+has_libfuzzer() {
+  command -v clang++-14 > /dev/null &&
+    printf 'extern "C" int LLVMFuzzerTestOneInput(const unsigned char*, unsigned long) { return 0; }\n' |
+      clang++-14 -fsanitize=fuzzer,address,undefined -x c++ - -o "${TMPDIR:-/tmp}/libfuzzer_probe.$$" 2> /dev/null
+}
+if ! has_libfuzzer && [ "$(id -u)" = 0 ] && command -v apt-get > /dev/null; then
+  echo "run_fuzzers: installing clang-14 and libclang-rt-14-dev"
+  { apt-get update -qq && DEBIAN_FRONTEND=noninteractive apt-get install -y -qq clang-14 libclang-rt-14-dev; } \
+    > /dev/null 2>&1 || true
+fi
+if ! has_libfuzzer; then
+  echo "run_fuzzers: clang++-14 with libFuzzer is not available; fuzzing skipped"
   exit 0
 fi
+rm -f "${TMPDIR:-/tmp}/libfuzzer_probe.$$"
 
 mkdir -p "$build"
 cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=clang++-14 \
@@ -50,9 +63,10 @@ for target in $targets; do
     echo "run_fuzzers: $target found a fault; the last lines of its log:"
     tail -n 60 "$build/fuzz_$target.log"
     ls -l "$crashes" | grep -- "$target-" || true
-    status=1
+    status=$((status + 1))
   else
     grep -E '^stat::number_of_executed_units|^#[0-9]+ +DONE' "$build/fuzz_$target.log" | tail -n 2 || true
   fi
 done
+echo "run_fuzzers: $(($(wc -w <<< "$targets") - status)) passed, $status failed"
 exit "$status"
