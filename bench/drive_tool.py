@@ -51,6 +51,57 @@ def extended_at(handle, index):
     return -value if sign_exponent & 0x8000 else value
 
 
+TOLERANCE = 1e-11  # the queries' tolerance (a double constant)
+
+
+class sorted_keys:
+    """Binary searches over the keys of a sorted run file."""
+
+    def __init__(self, path):
+        self.handle = open(path, "rb")
+        self.n = os.path.getsize(path) // 32
+
+    def first_not_below(self, x):
+        """The first index whose key is >= x (n when there is none)."""
+        lo, hi = 0, self.n
+        while lo < hi:
+            mid = (lo + hi) // 2
+            if extended_at(self.handle, mid) < x:
+                lo = mid + 1
+            else:
+                hi = mid
+        return lo
+
+    def first_above(self, x):
+        lo, hi = 0, self.n
+        while lo < hi:
+            mid = (lo + hi) // 2
+            if extended_at(self.handle, mid) <= x:
+                lo = mid + 1
+            else:
+                hi = mid
+        return lo
+
+    def records_the_method_reads(self, query):
+        """How many records the query's method must read at most, besides
+        its binary search: "less" reads from the start up to the first
+        record not below value - tolerance; "larger" from the first record
+        not below the value to the end (its search may stop inside a run of
+        equal keys, which only shortens this); an interval from the last
+        record not above its left end up to the first not below right -
+        tolerance."""
+        kind = query[0]
+        if kind == "less":
+            return min(self.n, self.first_not_below(query[1] - TOLERANCE) + 1)
+        if kind == "larger":
+            return self.n - self.first_not_below(query[1])
+        if kind == "interval":
+            start = max(0, self.first_above(query[1]) - 1)
+            stop = min(self.n, self.first_not_below(query[2] - TOLERANCE) + 1)
+            return max(0, stop - start)
+        return None
+
+
 def sorted_run_file(workdir):
     best = None
     for name in ("sort1.dat", "sort2.dat"):
@@ -92,16 +143,22 @@ def distance_plan(workdir, tool):
               "quartile1": quart1, "quartile3": quart3}
     fmt = repr
     plan += [
-        {"name": "4 less than bottom value", "answers": ["4", fmt(bottom), "1"], "report": reports[3]},
-        {"name": "4 larger than bottom value", "answers": ["4", fmt(bottom), "2"], "report": reports[3]},
-        {"name": "4 less than middle value", "answers": ["4", fmt(middle), "1"], "report": reports[3]},
-        {"name": "4 larger than middle value", "answers": ["4", fmt(middle), "2"], "report": reports[3]},
+        {"name": "4 less than bottom value", "answers": ["4", fmt(bottom), "1"], "report": reports[3],
+         "method": ["less", bottom]},
+        {"name": "4 larger than bottom value", "answers": ["4", fmt(bottom), "2"], "report": reports[3],
+         "method": ["larger", bottom]},
+        {"name": "4 less than middle value", "answers": ["4", fmt(middle), "1"], "report": reports[3],
+         "method": ["less", middle]},
+        {"name": "4 larger than middle value", "answers": ["4", fmt(middle), "2"], "report": reports[3],
+         "method": ["larger", middle]},
         {"name": "5 k least, k=10", "answers": ["5", "10", "1"], "report": reports[4]},
         {"name": "5 k largest, k=10", "answers": ["5", "10", "2"], "report": reports[4]},
         {"name": "5 k least, k=10000000", "answers": ["5", "10000000", "1"], "report": reports[4]},
         {"name": "5 k largest, k=10000000", "answers": ["5", "10000000", "2"], "report": reports[4]},
-        {"name": "6 narrow interval (middle)", "answers": ["6", fmt(left), fmt(right)], "report": reports[5]},
-        {"name": "6 broad interval (quartiles)", "answers": ["6", fmt(quart1), fmt(quart3)], "report": reports[5]},
+        {"name": "6 narrow interval (middle)", "answers": ["6", fmt(left), fmt(right)], "report": reports[5],
+         "method": ["interval", left, right]},
+        {"name": "6 broad interval (quartiles)", "answers": ["6", fmt(quart1), fmt(quart3)],
+         "report": reports[5], "method": ["interval", quart1, quart3]},
     ]
     return plan, values
 
@@ -280,6 +337,10 @@ def main():
                 q["read_calls"] = io_after["syscr"] - q["io0"]["syscr"]
                 q["bytes_written"] = io_after["wchar"] - q["io0"]["wchar"]
             del q["io0"]
+            if "method" in q:
+                keys = sorted_keys(sorted_run_file(args.workdir))
+                q["records_method_reads"] = keys.records_the_method_reads(q["method"])
+                keys.handle.close()
             path = os.path.join(args.workdir, q["report"])
             if os.path.exists(path):
                 q["report_bytes"] = os.path.getsize(path)

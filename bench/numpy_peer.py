@@ -93,15 +93,23 @@ def graph_matrices(kind, a):
     return a
 
 
-def pair_indices(starts, n, first, last):
-    """Rows i and columns j of condensed indices first ... last-1."""
-    idx = np.arange(first, last, dtype=np.int64)
-    i = np.searchsorted(starts, idx, side="right") - 1
-    j = idx - starts[i] + i + 1
+def pair_table(n):
+    """Rows I and columns J of every pair in pdist's (condensed) order, in
+    the smallest integer type that holds a graph index."""
+    small = np.int16 if n < 32768 else np.int32
+    rows = np.arange(n, dtype=np.int64)
+    counts = n - 1 - rows
+    i = np.repeat(rows.astype(small), counts)
+    starts = np.cumsum(counts) - counts
+    j = np.empty_like(i)
+    for first in range(0, i.shape[0], CHUNK):
+        last = min(i.shape[0], first + CHUNK)
+        ii = i[first:last].astype(np.int64)
+        j[first:last] = np.arange(first, last, dtype=np.int64) - starts[ii] + ii + 1
     return i, j
 
 
-def write_pairs(path, numbers, distances, order, starts, n):
+def write_pairs(path, numbers, distances, order, pair_i, pair_j):
     total = distances.shape[0]
     block = np.zeros(min(CHUNK, max(total, 1)), dtype=PAIR_RECORD)
     with open(path, "wb") as f:
@@ -109,13 +117,10 @@ def write_pairs(path, numbers, distances, order, starts, n):
             last = min(total, first + CHUNK)
             m = last - first
             if order is None:
-                i, j = pair_indices(starts, n, first, last)
-                d = distances[first:last]
+                i, j, d = pair_i[first:last], pair_j[first:last], distances[first:last]
             else:
                 picked = order[first:last]
-                i = np.searchsorted(starts, picked, side="right") - 1
-                j = picked - starts[i] + i + 1
-                d = distances[picked]
+                i, j, d = pair_i[picked], pair_j[picked], distances[picked]
             block["first"][:m] = numbers[i]
             block["second"][:m] = numbers[j]
             block["distance"][:m] = d
@@ -137,14 +142,14 @@ def run_distances(kind, catalogue, outdir):
     order = np.argsort(distances)
     phases["argsort"] = time.perf_counter() - t
     n = numbers.shape[0]
-    # Condensed index of pair (i, i+1): sum of (n-1-r) for r < i.
-    rows = np.arange(n, dtype=np.int64)
-    starts = rows * (n - 1) - rows * (rows - 1) // 2
     t = time.perf_counter()
-    write_pairs(os.path.join(outdir, "distances.dat"), numbers, distances, None, starts, n)
+    pair_i, pair_j = pair_table(n)
+    phases["pair_table"] = time.perf_counter() - t
+    t = time.perf_counter()
+    write_pairs(os.path.join(outdir, "distances.dat"), numbers, distances, None, pair_i, pair_j)
     phases["write_pair_order"] = time.perf_counter() - t
     t = time.perf_counter()
-    write_pairs(os.path.join(outdir, "sorted.dat"), numbers, distances, order, starts, n)
+    write_pairs(os.path.join(outdir, "sorted.dat"), numbers, distances, order, pair_i, pair_j)
     phases["write_sorted"] = time.perf_counter() - t
     return {"graphs": int(n), "pairs": int(distances.shape[0]), "phases_s": phases}
 

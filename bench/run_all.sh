@@ -101,7 +101,14 @@ build() {
   for p in slaplacian_distances laplacian_distances adjacency_distances laplacian_energy baseline_catalogue; do
     [ -x "$BIN/$p" ] || die "$BIN/$p was not built"
   done
+  # What was measured: the work tree is shared, so say which commit and
+  # whether tracked files had changed on top of it.
+  build_desc="commit $(git -C "$root" log -1 --format='%h (%cd)' --date=format:'%Y-%m-%d %H:%M' 2> /dev/null || echo '?')"
+  build_desc+=", $(git -C "$root" status --porcelain --untracked-files=no 2> /dev/null | wc -l) tracked files modified"
+  echo "  $build_desc"
 }
+
+stamp() { echo "$build_desc, load average $(cut -d' ' -f1-3 /proc/loadavg)" > "$RESULTS/$1.build"; }
 
 # -------------------------------------------------------------- catalogues
 
@@ -164,6 +171,7 @@ summarize() { "$PY" "$here/summarize.py" "$RESULTS" "$@"; }
 # ------------------------------------------------------------------- parts
 
 part_check() {
+  stamp check
   say "check: order $CHECK_ORDER, the tools against the baseline and the numpy peer"
   local cat wd base peer
   cat="$(catalogue "$CHECK_ORDER")"
@@ -181,6 +189,7 @@ part_check() {
 }
 
 part_catalogue() {
+  stamp catalogue
   say "catalogue: every graph on $CAT_ORDER vertices"
   local cat wd base spec
   cat="$(catalogue "$CAT_ORDER")"
@@ -225,6 +234,7 @@ part_catalogue() {
 }
 
 part_full() {
+  stamp full
   say "full: slaplacian_distances on every graph on $FULL_ORDER vertices, each pass and each query"
   local cat wd
   cat="$(catalogue "$FULL_ORDER")"
@@ -251,6 +261,7 @@ run_peer() {  # run_peer NAME ARGS...: the numpy peer under /usr/bin/time -v
 }
 
 part_numpy() {
+  stamp numpy
   say "numpy: the distance tools start-to-menu against the numpy peer, order $FULL_ORDER"
   local cat wd tool kind
   cat="$(catalogue "$FULL_ORDER")"
@@ -279,6 +290,7 @@ part_numpy() {
 }
 
 part_energy() {
+  stamp energy
   say "energy: laplacian_energy against the numpy peer, order $FULL_ORDER"
   local cat wd
   cat="$(catalogue "$FULL_ORDER")"

@@ -185,15 +185,19 @@ def full():
     for q in run.get("queries", []):
         by_name[q["name"]] = q
         lines = q.get("report_lines")
-        excess = None
-        if q.get("bytes_read") is not None and lines is not None:
-            excess = (q["bytes_read"] - 32 * lines) / MIB
+        needed = q.get("records_method_reads", lines)
+        beyond = None
+        if q.get("bytes_read") is not None and needed is not None:
+            beyond = (q["bytes_read"] - 32 * needed) / MIB
         rows.append([q["name"], num(lines), num(q.get("seconds"), 3), num(q.get("cpu_seconds")),
                      num(q.get("bytes_read", 0) / MIB, 1), num(q.get("read_calls")),
-                     "-" if excess is None else "%.2f" % excess,
+                     num(needed - lines) if needed is not None and lines is not None else "-",
+                     "-" if beyond is None else "%.2f" % beyond,
                      num(ratio(lines, q.get("seconds")), 0) if lines else "-"])
-    table(["query", "lines", "wall s", "CPU s", "MiB read", "reads", "MiB beyond", "lines/s"], rows)
-    print("  (MiB beyond = bytes read minus 32 per reported record: the binary search, ties and block overrun)")
+    table(["query", "lines", "wall s", "CPU s", "MiB read", "reads", "unlisted", "MiB beyond", "lines/s"], rows)
+    print("  (unlisted: records that the method has to read without listing them, ties within the tolerance at its"
+          " bounds;")
+    print("   MiB beyond: bytes read minus 32 per record the method has to read: binary search and block overrun)")
 
     def pair(slow, fast, label, limit=1.2):
         a, b = by_name.get(slow), by_name.get(fast)
@@ -207,9 +211,10 @@ def full():
                  "4 larger than middle value", "6 narrow interval (middle)", "6 broad interval (quartiles)"):
         q = by_name.get(name)
         if q and q.get("bytes_read") is not None:
-            excess = q["bytes_read"] - 32 * q.get("report_lines", 0)
-            print("  %-30s reads only its records plus the search: %s (%.2f MiB beyond, limit 4)" % (
-                name, "MET" if excess <= 4 * MIB else "MISSED", excess / MIB))
+            needed = q.get("records_method_reads", q.get("report_lines", 0))
+            beyond = q["bytes_read"] - 32 * needed
+            print("  %-30s reads its records and the search only: %s (%.2f MiB beyond, limit 4)" % (
+                name, "MET" if beyond <= 4 * MIB else "MISSED", beyond / MIB))
 
 
 def numpy_part():
@@ -265,8 +270,16 @@ def energy():
         print("  menu %-16s %s lines in %.3f s" % (q["name"], num(q.get("report_lines")), q.get("seconds", 0)))
 
 
+def build_line(part):
+    path = os.path.join(RESULTS, part + ".build")
+    if os.path.exists(path):
+        with open(path) as f:
+            print("  measured on " + f.read().strip())
+
+
 SECTIONS = {"check": check, "catalogue": catalogue, "full": full, "numpy": numpy_part, "energy": energy}
 
 if __name__ == "__main__":
     for part in sys.argv[2:] or list(SECTIONS):
         SECTIONS[part]()
+        build_line(part)
