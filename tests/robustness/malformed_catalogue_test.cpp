@@ -3,6 +3,7 @@
 // files left.  What was stored before the fault stays; nothing after it is
 // made up: the stored graph numbers are exactly the ones listed.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <string>
@@ -226,6 +227,26 @@ TEST(earlier_results, are_replaced_not_mixed_in) {
   const std::string longer = dir.read("slaplacian_distances_ascending.txt");
   EXPECT_EQ(std::count(longer.begin(), longer.end(), '\n'), 1225);
   EXPECT_EQ(longer.find("x"), std::string::npos);
+}
+
+}  // namespace
+
+namespace {
+
+// An earlier run's name taken by a directory: each pass that meets it ends
+// the run with status 2 and a message naming it, no later pass runs.
+TEST(earlier_results, a_directory_in_place_of_an_output_file) {
+  for (const std::string name : {"slaplacian_spectra.txt", "array.dat", "distances.dat", "sort1.dat",
+                                 "slaplacian_distances_ascending.txt"}) {
+    work_dir dir;
+    dir.write("graphs.txt", robustness::randomCatalogue(5, 4, 3));
+    ASSERT_EQ(::mkdir(dir.pathOf(name).c_str(), 0755), 0);
+    const run_result run =
+        test_support::runProgram(test_support::programPath("slaplacian_distances"), dir, "2\n7\n");
+    EXPECT_TRUE(run.exitedWith(2)) << name << ": " << run.describe();
+    EXPECT_EQ(robustness::fileNamedInError(run.err, "slaplacian_distances"), name) << run.err;
+    EXPECT_TRUE(robustness::temporaryFiles(dir).empty());
+  }
 }
 
 }  // namespace
