@@ -8,6 +8,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 
 // From the sanitizer runtime when it is linked in: writes to the stream the
@@ -16,19 +17,27 @@ extern "C" void __sanitizer_report_error_summary(const char* summary) __attribut
 
 namespace fuzz_support {
 
+inline std::string& privateDirectory() {
+  static std::string path;
+  return path;
+}
+
 // Moves the process, once, into a fresh directory under $TMPDIR (or /tmp),
 // so that "graphs.txt", "array.dat" and the reports never touch the
-// directory the fuzzer was started in.
+// directory the fuzzer was started in.  The directory goes at exit.
 inline void enterPrivateDirectory() {
-  static bool entered = false;
-  if (entered) return;
-  entered = true;
+  if (!privateDirectory().empty()) return;
   const char* base = std::getenv("TMPDIR");
   std::string pattern = std::string(base != nullptr && *base != '\0' ? base : "/tmp") + "/spectral_fuzz_XXXXXX";
   if (::mkdtemp(&pattern[0]) == nullptr || ::chdir(pattern.c_str()) != 0) {
     std::perror("fuzz target: cannot make its working directory");
     std::abort();
   }
+  privateDirectory() = pattern;
+  std::atexit([] {
+    std::error_code ignored;
+    std::filesystem::remove_all(privateDirectory(), ignored);
+  });
 }
 
 [[noreturn]] inline void fail(const char* what) {

@@ -47,14 +47,14 @@ max_len_catalogue_pass=8192
 max_len_distance_menu=1024
 
 crashes="$build/findings"
-mkdir -p "$crashes"
+mkdir -p "$crashes" "$build/fuzz_tmp"
 status=0
 for target in $targets; do
   work="$build/corpus_$target"  # grows across runs; the seeds stay in the repository
   mkdir -p "$work"
   max_len_var="max_len_$target"
   echo "== fuzzing $target for $seconds s"
-  if ! ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:allocator_may_return_null=0 \
+  if ! TMPDIR="$build/fuzz_tmp" ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:allocator_may_return_null=0 \
      UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
      "$build/tests/fuzz/${target}_fuzzer" "$work" "$root/tests/fuzz/corpus/$target" \
        -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 -max_len="${!max_len_var}" \
