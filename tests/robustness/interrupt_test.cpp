@@ -64,7 +64,8 @@ TEST_P(interrupted_run, leaves_no_temporary_file) {
   ASSERT_EQ(::kill(session.pid(), SIGSTOP), 0);
   // Where the frozen program stands.
   const std::size_t chunks_before = robustness::temporaryFiles(dir).size();
-  session.waitForOutput("\x01", 0, std::chrono::seconds(0));  // take in what it wrote before it stopped
+  // Take in, for a second, what it wrote before it stopped (a text it never writes).
+  session.waitForOutput("\x01", 0, std::chrono::seconds(1));
   const bool sort_begun = session.out().find(sorting) != std::string::npos;
   const bool menu_shown = session.out().find("Exit") != std::string::npos;
   ASSERT_EQ(::kill(session.pid(), c.signal_number), 0);
