@@ -7,7 +7,6 @@
 
 #include <cstdio>
 #include <cstring>
-#include <initializer_list>
 
 namespace {
 
@@ -51,14 +50,21 @@ void on_interrupt(int signal_number) {
   ::raise(signal_number);
 }
 
+// The signals that end a run early: the interrupt and quit keys, kill's
+// default, a closed terminal, and a closed reader of standard output (a run
+// piped into head, say).
+constexpr int cleanup_signals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGPIPE};
+
+void add_cleanup_signals(sigset_t& set) {
+  for (const int signal_number : cleanup_signals) sigaddset(&set, signal_number);
+}
+
 class signals_blocked {
  public:
   signals_blocked() {
     sigset_t set;
     sigemptyset(&set);
-    sigaddset(&set, SIGINT);
-    sigaddset(&set, SIGTERM);
-    sigaddset(&set, SIGHUP);
+    add_cleanup_signals(set);
     pthread_sigmask(SIG_BLOCK, &set, &old_);
   }
   ~signals_blocked() { pthread_sigmask(SIG_SETMASK, &old_, nullptr); }
@@ -79,10 +85,12 @@ void installInterruptCleanup(const char* tool_name) {
   std::memset(&action, 0, sizeof action);
   action.sa_handler = on_interrupt;
   sigemptyset(&action.sa_mask);
-  sigaddset(&action.sa_mask, SIGINT);
-  sigaddset(&action.sa_mask, SIGTERM);
-  sigaddset(&action.sa_mask, SIGHUP);
-  for (const int signal_number : {SIGINT, SIGTERM, SIGHUP}) sigaction(signal_number, &action, nullptr);
+  add_cleanup_signals(action.sa_mask);
+  for (const int signal_number : cleanup_signals) sigaction(signal_number, &action, nullptr);
+  // A file that outgrows the file size limit (ulimit -f) fails its write
+  // with EFBIG, which names the file like any other failed write, instead
+  // of killing the program in the middle of a pass.
+  ::signal(SIGXFSZ, SIG_IGN);
 }
 
 void registerTemporaryFile(const char* name) {

@@ -1,6 +1,8 @@
 // Temporary files that must not outlive an interrupted run.  While a file is
-// registered, SIGINT, SIGTERM or SIGHUP removes it, says so on standard
-// error and ends the program with the signal's status.
+// registered, SIGINT, SIGTERM, SIGHUP, SIGQUIT or SIGPIPE removes it, says
+// so on standard error and ends the program with the signal's status.
+// SIGXFSZ is ignored, so that a write beyond the file size limit fails as a
+// write.
 #ifndef DISTANCE_INTERRUPT_CLEANUP_H
 #define DISTANCE_INTERRUPT_CLEANUP_H
 

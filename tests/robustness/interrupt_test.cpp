@@ -5,6 +5,7 @@
 // must end by that signal with a message, leaving no temporary file.
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/stat.h>
 
 #include <chrono>
 #include <csignal>
@@ -100,5 +101,59 @@ INSTANTIATE_TEST_SUITE_P(
                       interrupt_case{"energy_sigint_while_counting", SIGINT, phase::counting, 2, true},
                       interrupt_case{"energy_sigterm_while_merging", SIGTERM, phase::merging, 0, true}),
     [](const ::testing::TestParamInfo<interrupt_case>& info) { return info.param.name; });
+
+}  // namespace
+
+namespace {
+
+// Runs the small-chunk slaplacian_distances from a bash script in dir, with
+// the shell text `around` around it ("$PROG" stands for the program); the
+// script leaves the program's status in "status.txt".
+run_result run_in_shell(const work_dir& dir, const std::string& around) {
+  const std::string program = test_support::programPath("slaplacian_distances_small_chunk");
+  dir.write("run.sh", "#!/bin/bash\nPROG='" + program + "'\n" + around + "\n");
+  ::chmod(dir.pathOf("run.sh").c_str(), 0755);
+  return test_support::runProgram(dir.pathOf("run.sh"), dir, "");
+}
+
+std::string counting_echoes(int graphs, int order) {
+  std::string text;
+  for (int k = 1; k <= graphs; ++k) text += std::to_string(k) + ", n = " + std::to_string(order) + "\n";
+  return text + "Counting distances, please wait...\n";
+}
+
+// A run piped into head: the reader goes once the counting pass has begun,
+// and the program's next line, the sort's, meets a closed pipe.  SIGPIPE
+// used to end it at once, leaving every chunk file behind and saying
+// nothing.
+TEST(killed_from_outside, closed_output_pipe_left_chunk_files) {
+  work_dir dir;
+  dir.write("graphs.txt", robustness::randomCatalogue(600, 8, 31));  // 179,700 distances, 180 chunks
+  const std::size_t before_sort = counting_echoes(600, 8).size();
+  const run_result shell = run_in_shell(
+      dir, "printf '7\\n' | \"$PROG\" 2> err.txt | head -c " + std::to_string(before_sort) +
+               " > /dev/null\necho \"${PIPESTATUS[1]}\" > status.txt");
+  ASSERT_TRUE(shell.exitedWith(0)) << shell.describe();
+  EXPECT_EQ(dir.read("status.txt"), std::to_string(128 + SIGPIPE) + "\n");
+  EXPECT_NE(dir.read("err.txt").find("interrupted; temporary files removed"), std::string::npos);
+  EXPECT_TRUE(robustness::temporaryFiles(dir).empty()) << robustness::temporaryFiles(dir).size() << " left";
+}
+
+// A file size limit (ulimit -f) below the size of "distances.dat": SIGXFSZ
+// used to kill the program in the middle of the counting pass, with no
+// message and the chunk files left.  Now the write fails like any other.
+TEST(killed_from_outside, file_size_limit_killed_the_run_without_a_message) {
+  work_dir dir;
+  dir.write("graphs.txt", robustness::randomCatalogue(600, 8, 32));  // "distances.dat": 5.5 MiB
+  const run_result shell =
+      run_in_shell(dir, "ulimit -f 1024\nprintf '7\\n' | \"$PROG\" > out.txt 2> err.txt\necho $? > status.txt");
+  ASSERT_TRUE(shell.exitedWith(0)) << shell.describe();
+  EXPECT_EQ(dir.read("status.txt"), "2\n");
+  EXPECT_EQ(robustness::fileNamedInError(dir.read("err.txt"), "slaplacian_distances"), "distances.dat")
+      << dir.read("err.txt");
+  EXPECT_NE(dir.read("err.txt").find("File too large"), std::string::npos);
+  EXPECT_TRUE(robustness::temporaryFiles(dir).empty()) << robustness::temporaryFiles(dir).size() << " left";
+  EXPECT_EQ(dir.read("out.txt").find("Sorting distances"), std::string::npos);
+}
 
 }  // namespace
