@@ -38,10 +38,25 @@ REPORTS = {
 }
 
 
+try:
+    # With numpy (Debian's python3-numpy) the keys are read as the x87
+    # extended values they are, so that the searches below see exactly what
+    # the program sees; without it they are rounded to double.
+    import numpy
+    if numpy.finfo(numpy.longdouble).nmant != 63:
+        raise ImportError("long double is not the x87 extended format")
+    EXACT = True
+except ImportError:
+    numpy = None
+    EXACT = False
+
+
 def extended_at(handle, index):
-    """The x87 extended key (bytes 16-25) of 32-byte record `index`, as a float."""
+    """The x87 extended key (bytes 16-25) of 32-byte record `index`."""
     handle.seek(32 * index)
     record = handle.read(32)
+    if EXACT:
+        return numpy.frombuffer(record[16:26] + bytes(6), dtype=numpy.longdouble)[0]
     mantissa, sign_exponent = struct.unpack_from("<QH", record, 16)
     exponent = sign_exponent & 0x7FFF
     if mantissa == 0:
@@ -51,7 +66,13 @@ def extended_at(handle, index):
     return -value if sign_exponent & 0x8000 else value
 
 
-TOLERANCE = 1e-11  # the queries' tolerance (a double constant)
+# The queries' tolerance: the double constant 1e-11, widened.
+TOLERANCE = numpy.longdouble(1e-11) if EXACT else 1e-11
+
+
+def as_text(value):
+    """The value as the shortest decimal that reads back as the same key."""
+    return repr(value) if not EXACT else numpy.format_float_positional(value, unique=True, trim="0")
 
 
 class sorted_keys:
@@ -91,6 +112,7 @@ class sorted_keys:
         record not above its left end up to the first not below right -
         tolerance."""
         kind = query[0]
+        query = [kind] + [numpy.longdouble(v) if EXACT else float(v) for v in query[1:]]
         if kind == "less":
             return min(self.n, self.first_not_below(query[1] - TOLERANCE) + 1)
         if kind == "larger":
@@ -135,30 +157,30 @@ def distance_plan(workdir, tool):
         left = middle
         step = max(1000, n // 10000)
         right = at(0.5 + step / n)
-        while right <= left + 1e-10 and step < n:
+        while right <= left + 10 * TOLERANCE and step < n:
             step *= 2
             right = at(0.5 + step / n)
         quart1, quart3 = at(0.25), at(0.75)
-    values = {"records": n, "bottom": bottom, "middle": middle, "narrow_left": left, "narrow_right": right,
-              "quartile1": quart1, "quartile3": quart3}
-    fmt = repr
+    fmt = as_text
+    values = {"records": n, "bottom": fmt(bottom), "middle": fmt(middle), "narrow_left": fmt(left),
+              "narrow_right": fmt(right), "quartile1": fmt(quart1), "quartile3": fmt(quart3), "exact_keys": EXACT}
     plan += [
         {"name": "4 less than bottom value", "answers": ["4", fmt(bottom), "1"], "report": reports[3],
-         "method": ["less", bottom]},
+         "method": ["less", fmt(bottom)]},
         {"name": "4 larger than bottom value", "answers": ["4", fmt(bottom), "2"], "report": reports[3],
-         "method": ["larger", bottom]},
+         "method": ["larger", fmt(bottom)]},
         {"name": "4 less than middle value", "answers": ["4", fmt(middle), "1"], "report": reports[3],
-         "method": ["less", middle]},
+         "method": ["less", fmt(middle)]},
         {"name": "4 larger than middle value", "answers": ["4", fmt(middle), "2"], "report": reports[3],
-         "method": ["larger", middle]},
+         "method": ["larger", fmt(middle)]},
         {"name": "5 k least, k=10", "answers": ["5", "10", "1"], "report": reports[4]},
         {"name": "5 k largest, k=10", "answers": ["5", "10", "2"], "report": reports[4]},
         {"name": "5 k least, k=10000000", "answers": ["5", "10000000", "1"], "report": reports[4]},
         {"name": "5 k largest, k=10000000", "answers": ["5", "10000000", "2"], "report": reports[4]},
         {"name": "6 narrow interval (middle)", "answers": ["6", fmt(left), fmt(right)], "report": reports[5],
-         "method": ["interval", left, right]},
+         "method": ["interval", fmt(left), fmt(right)]},
         {"name": "6 broad interval (quartiles)", "answers": ["6", fmt(quart1), fmt(quart3)],
-         "report": reports[5], "method": ["interval", quart1, quart3]},
+         "report": reports[5], "method": ["interval", fmt(quart1), fmt(quart3)]},
     ]
     return plan, values
 
