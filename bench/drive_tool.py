@@ -208,13 +208,19 @@ def child_of(pid, timeout=5.0):
     return None
 
 
-def cpu_seconds(pid):
+def cpu_split(pid):
+    """(user, system) CPU seconds of the process, all its threads."""
     try:
         with open("/proc/%d/stat" % pid) as f:
             fields = f.read().rsplit(")", 1)[1].split()
-        return (int(fields[11]) + int(fields[12])) / TICKS
+        return int(fields[11]) / TICKS, int(fields[12]) / TICKS
     except (OSError, IndexError, TypeError):
         return None
+
+
+def cpu_seconds(pid):
+    split = cpu_split(pid)
+    return None if split is None else split[0] + split[1]
 
 
 def io_counters(pid):
@@ -300,6 +306,7 @@ def main():
     pid = child_of(proc.pid)
     events = {}
     cpu_at = {}
+    system_at = {}
     echo_lines = 0
     last_line = ""
     queries = []
@@ -316,7 +323,10 @@ def main():
 
     def mark(name):
         events.setdefault(name, time.monotonic() - start)
-        cpu_at.setdefault(name, cpu_seconds(pid))
+        if name not in cpu_at:
+            split = cpu_split(pid)
+            cpu_at[name] = None if split is None else split[0] + split[1]
+            system_at[name] = None if split is None else split[1]
 
     for raw in proc.stdout:
         line = raw.decode("utf-8", "replace")
@@ -396,19 +406,24 @@ def main():
     stderr_file.close()
 
     result = {"program": tool, "mode": args.mode, "graphs_echoed": echo_lines, "load_at_start": load_at_start,
-              "wall_total_s": end, "events_s": events, "cpu_at_events_s": cpu_at, "time_v": parse_time_v(time_file),
+              "wall_total_s": end, "events_s": events, "cpu_at_events_s": cpu_at,
+              "system_cpu_at_events_s": system_at, "time_v": parse_time_v(time_file),
               "queries": queries, "plan_values": plan_values, "last_line": last_line[-4000:]}
     passes = {}
-    if "counting" in events:
-        passes["catalogue"] = {"wall_s": events["counting"], "cpu_s": cpu_at.get("counting")}
-    if "counting" in events and "sorting" in events:
-        passes["counting"] = {"wall_s": events["sorting"] - events["counting"],
-                              "cpu_s": _diff(cpu_at.get("sorting"), cpu_at.get("counting"))}
-    if "sorting" in events and "menu" in events:
-        passes["sorting"] = {"wall_s": events["menu"] - events["sorting"],
-                             "cpu_s": _diff(cpu_at.get("menu"), cpu_at.get("sorting"))}
-    if "menu" in events:
-        passes["start_to_menu"] = {"wall_s": events["menu"], "cpu_s": cpu_at.get("menu")}
+
+    def span(begin, end):
+        if end not in events or (begin is not None and begin not in events):
+            return None
+        t0 = events[begin] if begin else 0.0
+        c0 = cpu_at.get(begin) if begin else 0.0
+        s0 = system_at.get(begin) if begin else 0.0
+        return {"wall_s": events[end] - t0, "cpu_s": _diff(cpu_at.get(end), c0),
+                "system_s": _diff(system_at.get(end), s0)}
+    for name, begin, end in (("catalogue", None, "counting"), ("counting", "counting", "sorting"),
+                             ("sorting", "sorting", "menu"), ("start_to_menu", None, "menu")):
+        figures = span(begin, end)
+        if figures:
+            passes[name] = figures
     result["passes"] = passes
     with open(os.path.join(args.workdir, "stderr.txt"), "rb") as f:
         result["stderr_tail"] = f.read()[-2000:].decode("utf-8", "replace")

@@ -173,8 +173,8 @@ def full():
     for name in ("catalogue", "counting", "sorting", "start_to_menu"):
         p = run["passes"].get(name)
         if p:
-            rows.append([name.replace("_", " "), num(p["wall_s"]), num(p["cpu_s"])])
-    table(["pass", "wall s", "CPU s"], rows)
+            rows.append([name.replace("_", " "), num(p["wall_s"]), num(p["cpu_s"]), num(p.get("system_s"))])
+    table(["pass", "wall s", "CPU s", "of it system s"], rows)
     print("  peak resident memory %s MB (whole run, queries included; target <= 400)  %s" % (
         num(rss_of(run), 1), verdict(rss_of(run), 400)))
     print("  query values: bottom %s (record n/1000), middle %s (n/2), narrow interval %s .. %s, broad %s .. %s" % (
