@@ -150,6 +150,25 @@ constexpr std::int64_t parallel_threshold = 1 << 20;
 
 }  // namespace
 
+std::int64_t sortChunkInRuns(result_record* records, std::int64_t count) {
+  const std::int64_t half = count / 2;
+  const auto sort_run = [](result_record* begin, std::int64_t size) {
+    for (std::int64_t i = 0; i < size; ++i) to_sortable(begin[i]);
+    radix_sort(begin, size, key_bytes - 1);
+    for (std::int64_t i = 0; i < size; ++i) from_sortable(begin[i]);
+  };
+  if (count < parallel_threshold) {
+    // Small chunks (test builds) take the same two-run shape on one thread.
+    sort_run(records, half);
+    sort_run(records + half, count - half);
+    return half;
+  }
+  std::thread helper(sort_run, records, half);
+  sort_run(records + half, count - half);
+  helper.join();
+  return half;
+}
+
 void sortChunk(result_record* records, std::int64_t count) {
   if (count < parallel_threshold) {
     for (std::int64_t i = 0; i < count; ++i) to_sortable(records[i]);

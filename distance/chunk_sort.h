@@ -39,4 +39,10 @@ inline sortable_key mergeKey(const result_record& record) {
 // in no particular order (-0 sorts before +0).
 void sortChunk(result_record* records, std::int64_t count);
 
+// Sorts a large chunk as two runs, its first and second halves, one on each
+// of two threads, and returns where the second run starts; a small chunk is
+// sorted whole and the result is count.  The merge takes the two runs as
+// parts of one chunk: the order of equal keys within a chunk is free.
+std::int64_t sortChunkInRuns(result_record* records, std::int64_t count);
+
 #endif

@@ -81,7 +81,7 @@ void countDistances(const char* tool_name, std::int64_t graph_count, sorted_run_
 
   // Records are made in blocks straight into the sort's buffer, and each
   // block is written to the distance file from there.
-  output_file distances("distances.dat", 1 << 23, true);
+  output_file distances("distances.dat", 1 << 23, true, true);
   const std::int64_t n = static_cast<std::int64_t>(spectra.size());
   const std::uint64_t pairs = n < 2 ? 0 : static_cast<std::uint64_t>(n) * static_cast<std::uint64_t>(n - 1) / 2;
   progress_meter progress("Counting distances", pairs);

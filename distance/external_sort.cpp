@@ -185,12 +185,12 @@ void sorted_run_builder::add(std::int64_t count) {
 }
 
 void sorted_run_builder::set_aside_chunk() {
-  sortChunk(a, fill_);
+  chunk_split_.push_back(sortChunkInRuns(a, fill_));
   const bool compact = compactable(a, fill_);
   chunk_files_.push_back(chunk_file_name(chunk_files_.size()));
   chunk_compact_.push_back(compact);
   registerTemporaryFile(chunk_files_.back().c_str());
-  output_file out(chunk_files_.back(), 1 << 23, true);
+  output_file out(chunk_files_.back(), 1 << 23, true, true);
   if (compact) {
     pack(a, fill_);
     out.write(a, static_cast<std::size_t>(fill_) * compact_size);
@@ -208,37 +208,50 @@ std::unique_ptr<sorted_run> sorted_run_builder::finish(const char* progress_mess
   start();
 
   // The last chunk stays in the buffer and joins the merge from there.
-  sortChunk(a, fill_);
   const std::size_t chunk_count = chunk_files_.size() + 1;
+  if (chunk_count == 1) {
+    sortChunk(a, fill_);
+  }
+  const std::int64_t last_split = chunk_count == 1 ? fill_ : sortChunkInRuns(a, fill_);
   const char* result_name = chunk_count % 2 == 1 ? "sort2.dat" : "sort1.dat";
 
   std::string label = progress_message;
   label = label.substr(0, label.find(','));
   progress_meter progress(label, static_cast<std::uint64_t>(total_));
-  output_file out(result_name, 1 << 23, true);
+  output_file out(result_name, 1 << 23, true, true);
   if (chunk_files_.empty()) {
     out.write(a, static_cast<std::size_t>(fill_) * record_size);
   } else {
     std::vector<std::unique_ptr<input_file>> files;
     for (const std::string& name : chunk_files_) files.push_back(std::make_unique<input_file>(name));
-    const std::int64_t window = std::max<std::int64_t>(
-        1024, merge_window_bytes / static_cast<std::int64_t>(record_size * files.size()));
-    std::vector<result_record> windows(static_cast<std::size_t>(window) * files.size());
+    // Each chunk file holds two sorted runs, each read through its window.
+    const std::size_t runs = 2 * files.size();
+    const std::int64_t window =
+        std::max<std::int64_t>(1024, merge_window_bytes / static_cast<std::int64_t>(record_size * runs));
+    std::vector<result_record> windows(static_cast<std::size_t>(window) * runs);
     std::vector<unsigned char> staging(static_cast<std::size_t>(window) * compact_size);
     std::vector<merge_cursor> cursors;
     for (std::size_t c = 0; c < files.size(); ++c) {
       const bool compact = chunk_compact_[c];
       const std::int64_t count =
           static_cast<std::int64_t>(files[c]->size() / (compact ? compact_size : record_size));
-      cursors.push_back(merge_cursor{files[c].get(), compact, static_cast<std::int64_t>(c), 0, count,
-                                     windows.data() + c * static_cast<std::size_t>(window), window, &staging});
-      cursors.back().refill();
+      const std::int64_t bounds[3] = {0, std::min(chunk_split_[c], count), count};
+      for (int run = 0; run < 2; ++run) {
+        result_record* run_window = windows.data() + (2 * c + static_cast<std::size_t>(run)) * window;
+        cursors.push_back(merge_cursor{files[c].get(), compact, static_cast<std::int64_t>(c), bounds[run],
+                                       bounds[run + 1], run_window, window, &staging});
+        cursors.back().refill();
+      }
     }
-    // Its window is the whole chunk, and there is nothing to refill it from.
-    merge_cursor in_buffer{nullptr, false, static_cast<std::int64_t>(files.size()), fill_, fill_, a, fill_,
-                           nullptr};
-    in_buffer.length = fill_;
-    cursors.push_back(in_buffer);
+    // The last chunk's two runs lie in the buffer: their windows are the
+    // runs themselves, and there is nothing to refill them from.
+    const std::int64_t last = static_cast<std::int64_t>(files.size());
+    merge_cursor first_run{nullptr, false, last, last_split, last_split, a, last_split, nullptr};
+    first_run.length = last_split;
+    merge_cursor second_run{nullptr, false, last, fill_, fill_, a + last_split, fill_ - last_split, nullptr};
+    second_run.length = fill_ - last_split;
+    cursors.push_back(first_run);
+    cursors.push_back(second_run);
     merge(cursors, out, progress);
     files.clear();
   }
@@ -246,6 +259,7 @@ std::unique_ptr<sorted_run> sorted_run_builder::finish(const char* progress_mess
   for (const std::string& name : chunk_files_) removeTemporaryFile(name.c_str());
   chunk_files_.clear();
   chunk_compact_.clear();
+  chunk_split_.clear();
   progress.finish();
   return std::make_unique<sorted_run>(result_name);
 }

@@ -13,6 +13,7 @@
 #include <cstring>
 #include <cstdio>
 #include <cstdlib>
+#include <new>
 
 file_error::file_error(const std::string& file_name, const std::string& what_failed)
     : std::runtime_error("\"" + file_name + "\": " + what_failed), file(file_name) {}
@@ -52,6 +53,49 @@ constexpr int create_flags = O_WRONLY | O_CREAT | O_TRUNC;
 
 }  // namespace
 
+// ----------------------------------------------------------------- byte_block
+
+constexpr std::size_t direct_alignment = 4096;
+
+byte_block::byte_block(std::size_t size) : data_(nullptr), size_(size) {
+  if (size == 0) return;
+  const std::size_t rounded = (size + direct_alignment - 1) / direct_alignment * direct_alignment;
+  char* p = static_cast<char*>(std::aligned_alloc(direct_alignment, rounded));
+  if (p == nullptr) throw std::bad_alloc();
+  data_.reset(p);
+}
+
+void byte_block::release::operator()(char* p) const { std::free(p); }
+
+namespace {
+
+// Direct transfers on or off for an open descriptor; false when the file
+// system refuses them.
+bool set_direct(int fd, bool on) {
+  const int flags = ::fcntl(fd, F_GETFL);
+  if (flags < 0) return false;
+  return ::fcntl(fd, F_SETFL, on ? (flags | O_DIRECT) : (flags & ~O_DIRECT)) == 0;
+}
+
+// Writes a buffer that may go to the device directly: whole aligned blocks
+// only; the rest of the file, or a refusal, turns direct transfers off for
+// good and writes through the page cache.  Returns 0 or an errno.
+int write_maybe_direct(int fd, bool& direct, const char* data, std::size_t size) {
+  if (direct && size % direct_alignment != 0) {
+    set_direct(fd, false);
+    direct = false;
+  }
+  if (direct) {
+    const int error = write_all(fd, data, size);
+    if (error != EINVAL) return error;
+    set_direct(fd, false);
+    direct = false;
+  }
+  return write_all(fd, data, size);
+}
+
+}  // namespace
+
 // ---------------------------------------------------------------- output_file
 
 // The writing thread and the buffer it is writing.  The caller fills
@@ -60,13 +104,15 @@ constexpr int create_flags = O_WRONLY | O_CREAT | O_TRUNC;
 struct output_file::background {
   std::mutex lock;
   std::condition_variable changed;
-  std::vector<char> spare;
+  byte_block spare;
   std::size_t pending = 0;  // bytes of spare to be written; 0 when idle
   int error = 0;
   bool stop = false;
+  bool direct = false;  // touched by the writing thread only
   std::thread thread;
 
-  explicit background(int fd, std::size_t size) : spare(size) {
+  background(int fd, std::size_t size, bool bypassing_cache) : spare(size) {
+    direct = bypassing_cache && set_direct(fd, true);
     thread = std::thread([this, fd] {
       std::unique_lock<std::mutex> guard(lock);
       for (;;) {
@@ -74,7 +120,7 @@ struct output_file::background {
         if (pending == 0 && stop) return;
         const std::size_t size = pending;
         guard.unlock();
-        const int result = error == 0 ? write_all(fd, spare.data(), size) : 0;
+        const int result = error == 0 ? write_maybe_direct(fd, direct, spare.data(), size) : 0;
         guard.lock();
         if (result != 0) error = result;
         pending = 0;
@@ -98,10 +144,12 @@ struct output_file::background {
   }
 };
 
-output_file::output_file(std::string name, std::size_t buffer_size, bool in_background)
+output_file::output_file(std::string name, std::size_t buffer_size, bool in_background, bool bypassing_cache)
     : name_(std::move(name)), fd_(open_or_throw(name_, create_flags, "cannot create the file")),
       buffer_(buffer_size) {
-  if (in_background && buffer_size > 0) background_ = std::make_unique<background>(fd_, buffer_size);
+  if (in_background && buffer_size > 0) {
+    background_ = std::make_unique<background>(fd_, buffer_size, bypassing_cache);
+  }
 }
 
 output_file::~output_file() {

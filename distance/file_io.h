@@ -12,6 +12,7 @@
 #include <stdexcept>
 #include <streambuf>
 #include <string>
+#include <utility>
 #include <vector>
 #include <initializer_list>
 
@@ -23,6 +24,26 @@ class file_error : public std::runtime_error {
   std::string file;
 };
 
+// A block of bytes aligned for direct transfers between the device and
+// memory (4096 bytes).
+class byte_block {
+ public:
+  explicit byte_block(std::size_t size);
+  char* data() { return data_.get(); }
+  std::size_t size() const { return size_; }
+  void swap(byte_block& other) {
+    data_.swap(other.data_);
+    std::swap(size_, other.size_);
+  }
+
+ private:
+  struct release {
+    void operator()(char* p) const;
+  };
+  std::unique_ptr<char, release> data_;
+  std::size_t size_;
+};
+
 // A binary file created or truncated for writing, written through a large
 // buffer.  close() must be called for the data to count as written; a file
 // destroyed without close() has been abandoned after an error.
@@ -31,9 +52,16 @@ class file_error : public std::runtime_error {
 // system while the caller goes on filling the other one, so that copying
 // into the page cache overlaps the caller's work.  The bytes written, their
 // order and the errors reported are the same either way.
+//
+// With `bypassing_cache` as well, full buffers go to the device directly
+// (O_DIRECT) where the file system allows it: for the passes' largest
+// files, which are written once in big sequential blocks, filling the page
+// cache costs more than the transfer.  The end of the file, and any file
+// system that refuses direct transfers, take the ordinary path.
 class output_file {
  public:
-  explicit output_file(std::string name, std::size_t buffer_size = 1 << 20, bool in_background = false);
+  explicit output_file(std::string name, std::size_t buffer_size = 1 << 20, bool in_background = false,
+                       bool bypassing_cache = false);
   ~output_file();
   output_file(const output_file&) = delete;
   output_file& operator=(const output_file&) = delete;
@@ -48,7 +76,7 @@ class output_file {
   void hand_over();
   std::string name_;
   int fd_;
-  std::vector<char> buffer_;
+  byte_block buffer_;
   std::size_t used_ = 0;
   std::unique_ptr<background> background_;
 };
