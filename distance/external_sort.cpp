@@ -223,7 +223,7 @@ std::unique_ptr<sorted_run> sorted_run_builder::finish(const char* progress_mess
     out.write(a, static_cast<std::size_t>(fill_) * record_size);
   } else {
     std::vector<std::unique_ptr<input_file>> files;
-    for (const std::string& name : chunk_files_) files.push_back(std::make_unique<input_file>(name));
+    for (const std::string& name : chunk_files_) files.push_back(std::make_unique<input_file>(name, true));
     // Each chunk file holds two sorted runs, each read through its window.
     const std::size_t runs = 2 * files.size();
     const std::int64_t window =

@@ -38,7 +38,9 @@ int compare(const void* left, const void* right);
 // index.
 class sorted_run {
  public:
-  explicit sorted_run(std::string name) : file_(std::move(name)) {}
+  // Read in large blocks by the queries, so from the device directly where
+  // the file system allows it.
+  explicit sorted_run(std::string name) : file_(std::move(name), true) {}
   const std::string& name() const { return file_.name(); }
   // Whole records only; a trailing fragment does not count.
   std::int64_t record_count() const {
@@ -90,6 +92,7 @@ class sorted_run_builder {
   std::int64_t total_ = 0;
   std::vector<std::string> chunk_files_;
   std::vector<bool> chunk_compact_;  // written 18 bytes a record
+  std::vector<std::int64_t> chunk_split_;  // where its second sorted run starts
 };
 
 // Bytes the sort writes besides its input, for `records` records: the

@@ -226,10 +226,46 @@ void output_file::close() {
 
 // ----------------------------------------------------------------- input_file
 
-input_file::input_file(std::string name)
-    : name_(std::move(name)), fd_(open_or_throw(name_, O_RDONLY, "cannot open the file for reading")) {}
+input_file::input_file(std::string name, bool bypassing_cache)
+    : name_(std::move(name)), fd_(open_or_throw(name_, O_RDONLY, "cannot open the file for reading")) {
+  direct_wanted_ = bypassing_cache;
+}
 
-input_file::~input_file() { ::close(fd_); }
+input_file::~input_file() {
+  if (direct_fd_ >= 0) ::close(direct_fd_);
+  ::close(fd_);
+}
+
+// Reads whole aligned blocks around the range into the bounce buffer and
+// copies the range out.  Returns the bytes of the range read (fewer at the
+// end of the file), or SIZE_MAX after a refusal, having closed the direct
+// descriptor.
+std::size_t input_file::read_direct(std::uint64_t offset, char* data, std::size_t size) const {
+  std::size_t done = 0;
+  while (done < size) {
+    const std::uint64_t at = offset + done;
+    const std::uint64_t block_start = at / direct_alignment * direct_alignment;
+    const std::size_t lead = static_cast<std::size_t>(at - block_start);
+    const std::size_t wanted = lead + (size - done);
+    std::size_t length = std::min(bounce_->size(), (wanted + direct_alignment - 1) / direct_alignment * direct_alignment);
+    ssize_t got;
+    do {
+      got = ::pread(direct_fd_, bounce_->data(), length, static_cast<off_t>(block_start));
+    } while (got < 0 && errno == EINTR);
+    if (got < 0) {
+      if (errno != EINVAL) throw file_error::from_errno(name_, "cannot read");
+      ::close(direct_fd_);
+      direct_fd_ = -1;
+      return SIZE_MAX;
+    }
+    if (static_cast<std::size_t>(got) <= lead) break;
+    const std::size_t take = std::min(static_cast<std::size_t>(got) - lead, size - done);
+    std::memcpy(data + done, bounce_->data() + lead, take);
+    done += take;
+    if (static_cast<std::size_t>(got) < length) break;  // the end of the file
+  }
+  return done;
+}
 
 std::uint64_t input_file::size() const {
   struct stat status;
@@ -239,6 +275,20 @@ std::uint64_t input_file::size() const {
 
 std::size_t input_file::read_at(std::uint64_t offset, void* data, std::size_t size) const {
   char* bytes = static_cast<char*>(data);
+  if (direct_wanted_ && size >= (1 << 16)) {
+    // The direct descriptor and its buffer are made at the first large read.
+    if (direct_fd_ < 0) {
+      direct_fd_ = ::open(name_.c_str(), O_RDONLY | O_DIRECT | O_CLOEXEC);
+      if (direct_fd_ >= 0) bounce_ = std::make_unique<byte_block>(1 << 22);
+    }
+    if (direct_fd_ < 0) {
+      direct_wanted_ = false;
+    } else {
+      const std::size_t done = read_direct(offset, bytes, size);
+      if (done != SIZE_MAX) return done;
+      direct_wanted_ = false;
+    }
+  }
   std::size_t done = 0;
   while (done < size) {
     const ssize_t got = ::pread(fd_, bytes + done, size - done, static_cast<off_t>(offset + done));

@@ -82,9 +82,14 @@ class output_file {
 };
 
 // An existing binary file opened for reading with random access.
+//
+// With `bypassing_cache`, large reads (64 KiB and more) come from the device
+// directly where the file system allows it, through an aligned bounce
+// buffer, for files read once in big sequential blocks; small reads, and
+// every read where direct transfers are refused, take the ordinary path.
 class input_file {
  public:
-  explicit input_file(std::string name);
+  explicit input_file(std::string name, bool bypassing_cache = false);
   ~input_file();
   input_file(const input_file&) = delete;
   input_file& operator=(const input_file&) = delete;
@@ -98,8 +103,12 @@ class input_file {
   const std::string& name() const { return name_; }
 
  private:
+  std::size_t read_direct(std::uint64_t offset, char* data, std::size_t size) const;
   std::string name_;
   int fd_;
+  mutable bool direct_wanted_ = false;  // false for good after a refusal
+  mutable int direct_fd_ = -1;
+  mutable std::unique_ptr<byte_block> bounce_;
 };
 
 // A buffered stream buffer over a file descriptor that remembers the first

@@ -19,7 +19,9 @@ enum class line_kind {
 
 class report_writer {
  public:
-  report_writer(const char* name, line_kind kind) : file_(name, 1 << 20), kind_(kind) {}
+  // A report can run to gigabytes: it is written from a second thread,
+  // straight to the device where the file system allows it.
+  report_writer(const char* name, line_kind kind) : file_(name, 1 << 22, true, true), kind_(kind) {}
   void line(const result_record& record);
   void close() { file_.close(); }
 
