@@ -191,7 +191,7 @@ part_check() {
 part_catalogue() {
   stamp catalogue
   say "catalogue: every graph on $CAT_ORDER vertices"
-  local cat wd base spec
+  local cat wd base spectrum_dir
   cat="$(catalogue "$CAT_ORDER")"
   echo "  $(cat "${cat%.txt}.source")"
   wait_for_quiet
@@ -221,12 +221,12 @@ part_catalogue() {
   rm -rf "$wd"
 
   if [ -x "$BIN/spectrum_bench" ]; then
-    spec="$(fresh_workdir catalogue-spectrum)"
+    spectrum_dir="$(fresh_workdir catalogue-spectrum)"
     echo "  spectrum_bench (each piece of the pass alone)"
-    "$BIN/spectrum_bench" "$cat" --kind=Q --scratch="$spec" --benchmark_out="$RESULTS/spectrum_bench.json" \
-      --benchmark_out_format=json > "$spec/console.txt" 2>&1 || true
-    head -1 "$spec/console.txt" > "$RESULTS/spectrum_bench_check.txt"
-    rm -rf "$spec"
+    "$BIN/spectrum_bench" "$cat" --kind=Q --scratch="$spectrum_dir" --benchmark_out="$RESULTS/spectrum_bench.json" \
+      --benchmark_out_format=json > "$spectrum_dir/console.txt" 2>&1 || true
+    head -1 "$spectrum_dir/console.txt" > "$RESULTS/spectrum_bench_check.txt"
+    rm -rf "$spectrum_dir"
   else
     echo "  spectrum_bench not built (libbenchmark-dev missing): no breakdown"
   fi
