@@ -229,6 +229,9 @@ void output_file::close() {
 input_file::input_file(std::string name, bool bypassing_cache)
     : name_(std::move(name)), fd_(open_or_throw(name_, O_RDONLY, "cannot open the file for reading")) {
   direct_wanted_ = bypassing_cache;
+  // The small reads left to the page cache are single records (a binary
+  // search): read ahead of them would fetch what nobody asked for.
+  if (bypassing_cache) ::posix_fadvise(fd_, 0, 0, POSIX_FADV_RANDOM);
 }
 
 input_file::~input_file() {
