@@ -46,6 +46,22 @@ void scanForward(const sorted_run& run, std::int64_t begin, Visit visit);
 
 constexpr std::int64_t report_block_records = 1 << 16;
 
+// Blocks end (or, read backwards, start) on 4096-byte boundaries of the
+// file, 128 records, so that reads straight from the device fetch no byte
+// twice.  At most `capacity` records, at least one.
+constexpr std::int64_t records_per_device_block = 4096 / records::result_record_size;
+
+inline std::int64_t alignedBlockEnd(std::int64_t first, std::int64_t capacity) {
+  const std::int64_t end = (first + capacity) / records_per_device_block * records_per_device_block;
+  return end > first ? end : first + capacity;
+}
+
+inline std::int64_t alignedBlockStart(std::int64_t last, std::int64_t capacity) {
+  const std::int64_t start =
+      (last - capacity + records_per_device_block - 1) / records_per_device_block * records_per_device_block;
+  return start < last ? start : last - capacity;
+}
+
 template <typename Keep>
 std::int64_t writeRange(const sorted_run& run, std::int64_t begin, std::int64_t end, bool descending,
                         report_writer& report, Keep keep) {
@@ -53,8 +69,8 @@ std::int64_t writeRange(const sorted_run& run, std::int64_t begin, std::int64_t 
   const std::int64_t capacity = static_cast<std::int64_t>(block.size());
   std::int64_t written = 0;
   if (!descending) {
-    for (std::int64_t first = begin; first < end; first += capacity) {
-      const std::int64_t count = std::min(capacity, end - first);
+    for (std::int64_t first = begin; first < end;) {
+      const std::int64_t count = std::min(alignedBlockEnd(first, capacity), end) - first;
       run.read(first, count, block.data());
       for (std::int64_t k = 0; k < count; ++k) {
         if (keep(block[k])) {
@@ -62,10 +78,11 @@ std::int64_t writeRange(const sorted_run& run, std::int64_t begin, std::int64_t 
           ++written;
         }
       }
+      first += count;
     }
   } else {
-    for (std::int64_t last = end; last > begin; last -= capacity) {
-      const std::int64_t count = std::min(capacity, last - begin);
+    for (std::int64_t last = end; last > begin;) {
+      const std::int64_t count = last - std::max(alignedBlockStart(last, capacity), begin);
       run.read(last - count, count, block.data());
       for (std::int64_t k = count - 1; k >= 0; --k) {
         if (keep(block[k])) {
@@ -73,6 +90,7 @@ std::int64_t writeRange(const sorted_run& run, std::int64_t begin, std::int64_t 
           ++written;
         }
       }
+      last -= count;
     }
   }
   return written;
@@ -84,7 +102,7 @@ void scanForward(const sorted_run& run, std::int64_t begin, Visit visit) {
   std::int64_t capacity = 256;  // grows: most scans stop early
   std::vector<result_record> block;
   for (std::int64_t first = begin; first < n;) {
-    const std::int64_t count = std::min(capacity, n - first);
+    const std::int64_t count = std::min(alignedBlockEnd(first, capacity), n) - first;
     block.resize(static_cast<std::size_t>(count));
     run.read(first, count, block.data());
     for (std::int64_t k = 0; k < count; ++k) {
