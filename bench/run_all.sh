@@ -24,8 +24,8 @@
 #   BENCH_CHECK_ORDER      order of the check part (default 7)
 #   BENCH_QUIET_LOAD       wait (up to 10 min) before each part until the
 #                          1-minute load average is below this (default: no wait)
-#   BENCH_NUMPY_THREADS    BLAS threads of the numpy peer (default 1: the tools
-#                          are single-threaded)
+#   BENCH_NUMPY_THREADS    BLAS threads of the numpy peer (default 2: the tools
+#                          use both cores too)
 set -euo pipefail
 
 here="$(cd "$(dirname "$0")" && pwd)"
@@ -253,8 +253,8 @@ run_peer() {  # run_peer NAME ARGS...: the numpy peer under /usr/bin/time -v
   local name="$1" wd
   shift
   wd="$(fresh_workdir "$name")"
-  env -u OPENBLAS_CORETYPE -u OPENBLAS_L2_SIZE OPENBLAS_NUM_THREADS="${BENCH_NUMPY_THREADS:-1}" \
-    OMP_NUM_THREADS="${BENCH_NUMPY_THREADS:-1}" \
+  env -u OPENBLAS_CORETYPE -u OPENBLAS_L2_SIZE OPENBLAS_NUM_THREADS="${BENCH_NUMPY_THREADS:-2}" \
+    OMP_NUM_THREADS="${BENCH_NUMPY_THREADS:-2}" \
     "$PY" "$here/drive_tool.py" --program "$PY" --arg "$here/numpy_peer.py" "$@" --arg "$wd" \
     --workdir "$wd" --mode exit --json "$RESULTS/$name.json" > /dev/null
   rm -rf "$wd"

@@ -218,7 +218,8 @@ def full():
 
 
 def numpy_part():
-    print("\n-- against the numpy peer (eigvalsh, pdist, argsort, 32-byte records; BLAS threads 1)")
+    print("\n-- against the numpy peer (eigvalsh, pdist, argsort, 32-byte records; BLAS threads %s)"
+          % os.environ.get("BENCH_NUMPY_THREADS", "2"))
     rows = []
     verdicts = []
     for tool, kind in (("slaplacian_distances", "signless"), ("laplacian_distances", "laplacian"),
