@@ -16,30 +16,22 @@ void prompt(const char* text) {
 // What became of a query's answers.
 enum class answers { given, abandoned, input_ended };
 
-answers abandon(const distance_tool_variant& variant, const char* what) {
+input_status read_answer(std::int64_t& value) { return readInteger(std::cin, value); }
+input_status read_answer(long double& value) { return readExtended(std::cin, value); }
+
+// Writes the prompt and reads one answer; text that is not a number
+// abandons the query with a message naming what was asked for.
+template <typename T>
+answers ask(const distance_tool_variant& variant, const char* text, const char* what, T& value) {
+  prompt(text);
+  switch (read_answer(value)) {
+    case input_status::number: return answers::given;
+    case input_status::end_of_input: return answers::input_ended;
+    case input_status::not_a_number: break;
+  }
   std::fflush(stdout);
   std::fprintf(stderr, "%s: %s is not a number; the query is abandoned\n", variant.tool_name, what);
   return answers::abandoned;
-}
-
-answers ask_extended(const distance_tool_variant& variant, const char* text, const char* what, long double& value) {
-  prompt(text);
-  switch (readExtended(std::cin, value)) {
-    case input_status::number: return answers::given;
-    case input_status::end_of_input: return answers::input_ended;
-    case input_status::not_a_number: break;
-  }
-  return abandon(variant, what);
-}
-
-answers ask_integer(const distance_tool_variant& variant, const char* text, const char* what, std::int64_t& value) {
-  prompt(text);
-  switch (readInteger(std::cin, value)) {
-    case input_status::number: return answers::given;
-    case input_status::end_of_input: return answers::input_ended;
-    case input_status::not_a_number: break;
-  }
-  return abandon(variant, what);
 }
 
 // Runs the query of choice 4, 5 or 6 once both of its answers are read.
@@ -49,8 +41,8 @@ answers run_bounded_query(const distance_tool_variant& variant, const sorted_run
   if (choice == 4) {
     long double value = 0.0L;
     std::int64_t mode = 0;
-    if ((status = ask_extended(variant, "Enter value:\n", "the value", value)) != answers::given) return status;
-    if ((status = ask_integer(variant,
+    if ((status = ask(variant, "Enter value:\n", "the value", value)) != answers::given) return status;
+    if ((status = ask(variant,
                               "Distances less/larger than selected value? (1 for less, 2 for larger) \n", "the mode",
                               mode)) != answers::given)
       return status;
@@ -58,18 +50,18 @@ answers run_bounded_query(const distance_tool_variant& variant, const sorted_run
   } else if (choice == 5) {
     std::int64_t k = 0;
     std::int64_t mode = 0;
-    if ((status = ask_integer(variant, "Enter k:\n", "k", k)) != answers::given) return status;
-    if ((status = ask_integer(variant, "k least/the largest distances? (1 for least, 2 for the largest)\n",
+    if ((status = ask(variant, "Enter k:\n", "k", k)) != answers::given) return status;
+    if ((status = ask(variant, "k least/the largest distances? (1 for least, 2 for the largest)\n",
                               "the mode", mode)) != answers::given)
       return status;
     determineKDistances(run, k, mode == 1 ? 1 : 2, reports.k_distances);
   } else {
     long double left = 0.0L;
     long double right = 0.0L;
-    if ((status = ask_extended(variant, "Enter lefthand side of interval \n", "the left end", left)) !=
+    if ((status = ask(variant, "Enter lefthand side of interval \n", "the left end", left)) !=
         answers::given)
       return status;
-    if ((status = ask_extended(variant, "Enter righthand side of interval \n", "the right end", right)) !=
+    if ((status = ask(variant, "Enter righthand side of interval \n", "the right end", right)) !=
         answers::given)
       return status;
     distancesInInterval(run, left, right, reports.interval);
@@ -80,13 +72,8 @@ answers run_bounded_query(const distance_tool_variant& variant, const sorted_run
 }  // namespace
 
 void runDistanceMenu(const distance_tool_variant& variant, const sorted_run& run) {
-  for (;;) {
-    prompt(variant.menu_first_part);
-    prompt(variant.menu_second_part);
-    std::int64_t choice = 0;
-    const input_status status = readInteger(std::cin, choice);
-    if (status == input_status::end_of_input) return;
-    if (status == input_status::not_a_number) continue;
+  std::int64_t choice = 0;
+  while (askMenuChoice(variant.menu_first_part, variant.menu_second_part, choice)) {
     switch (choice) {
       case 1:
         try {

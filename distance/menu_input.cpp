@@ -1,5 +1,7 @@
 #include "menu_input.h"
 
+#include <cstdio>
+#include <iostream>
 #include <limits>
 
 namespace {
@@ -23,3 +25,13 @@ input_status readInteger(std::istream& in, std::int64_t& value) {
 }
 
 input_status readExtended(std::istream& in, long double& value) { return read_value(in, value); }
+
+bool askMenuChoice(const char* first_part, const char* second_part, std::int64_t& choice) {
+  std::fputs(first_part, stdout);
+  std::fputs(second_part, stdout);
+  std::fflush(stdout);
+  choice = 0;
+  const input_status status = readInteger(std::cin, choice);
+  if (status == input_status::not_a_number) choice = 0;
+  return status != input_status::end_of_input;
+}

@@ -14,4 +14,10 @@ enum class input_status { number, not_a_number, end_of_input };
 input_status readInteger(std::istream& in, std::int64_t& value);
 input_status readExtended(std::istream& in, long double& value);
 
+// Shows a menu (its two parts, written one after the other) and reads the
+// user's choice.  Returns false at the end of the input; a choice that is not
+// a number is discarded to the end of its line and reads as 0, which no menu
+// offers.
+bool askMenuChoice(const char* first_part, const char* second_part, std::int64_t& choice);
+
 #endif

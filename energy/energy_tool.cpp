@@ -14,17 +14,11 @@ namespace {
 constexpr const char* tool_name = "laplacian_energy";
 
 void run_menu(const sorted_run& run) {
-  for (;;) {
-    std::fputs(
-        "Choose one of listed options for display distances and push ENTER button: \n 1)Display all energies \n "
-        "2)Display all energies sorted ascending \n",
-        stdout);
-    std::fputs(" 3)Display all energies sorted descending \n 4)Exit\n", stdout);
-    std::fflush(stdout);
-    std::int64_t choice = 0;
-    const input_status status = readInteger(std::cin, choice);
-    if (status == input_status::end_of_input) return;
-    if (status == input_status::not_a_number) continue;
+  std::int64_t choice = 0;
+  while (askMenuChoice(
+      "Choose one of listed options for display distances and push ENTER button: \n 1)Display all energies \n "
+      "2)Display all energies sorted ascending \n",
+      " 3)Display all energies sorted descending \n 4)Exit\n", choice)) {
     switch (choice) {
       case 1:
         try {
