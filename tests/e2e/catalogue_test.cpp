@@ -18,8 +18,8 @@ using test_support::work_dir;
 
 namespace {
 
-const std::string counting = "Counting distances, please wait...\n";
-const std::string sorting = "Sorting distances, please wait...\n";
+const std::string& counting = distance_counting_text;
+const std::string& sorting = distance_sorting_text;
 
 // The report entry of one graph, its spectrum taken from its record.
 std::string reportEntry(const std::string& header, const matrix& graph_matrix, const spectrum_rec& record) {

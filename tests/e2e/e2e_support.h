@@ -16,6 +16,10 @@
 
 namespace e2e {
 
+// What the distance tools print as their counting and sorting passes start.
+inline const std::string distance_counting_text = "Counting distances, please wait...\n";
+inline const std::string distance_sorting_text = "Sorting distances, please wait...\n";
+
 // ------------------------------------------------------------ the programs
 
 // How a program derives the matrix whose spectrum it takes from the matrix

@@ -19,8 +19,8 @@ using test_support::work_dir;
 
 namespace {
 
-const std::string counting = "Counting distances, please wait...\n";
-const std::string sorting = "Sorting distances, please wait...\n";
+const std::string& counting = distance_counting_text;
+const std::string& sorting = distance_sorting_text;
 const long double tolerance = static_cast<long double>(1e-11);
 
 const char* const value_prompt = "Enter value:\n";
