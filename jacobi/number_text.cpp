@@ -6,6 +6,10 @@
 #include <cstring>
 #include <locale>
 
+// GCC's 128-bit integer: exact products of a 64-bit significand and a power
+// of ten.
+__extension__ typedef unsigned __int128 uint128;
+
 namespace {
 
 // The decimal digits of value, two at a time.
@@ -79,10 +83,10 @@ bool significant_digits(long double magnitude, int precision, std::uint64_t& dig
   for (int attempt = 0; attempt < 4; ++attempt) {
     const int k = precision - 1 - x;
     if (k < 0 || k > largest_scale) return false;
-    const unsigned __int128 scaled = static_cast<unsigned __int128>(v.significand) * power_of_ten(k);
+    const uint128 scaled = static_cast<uint128>(v.significand) * power_of_ten(k);
     std::uint64_t q;
     if (shift >= 128) return false;
-    const unsigned __int128 whole = scaled >> shift;
+    const uint128 whole = scaled >> shift;
     if (whole >= limit) {
       ++x;
       continue;
@@ -92,8 +96,8 @@ bool significant_digits(long double magnitude, int precision, std::uint64_t& dig
       --x;
       continue;
     }
-    const unsigned __int128 rest = scaled - (whole << shift);
-    const unsigned __int128 half = static_cast<unsigned __int128>(1) << (shift - 1);
+    const uint128 rest = scaled - (whole << shift);
+    const uint128 half = static_cast<uint128>(1) << (shift - 1);
     if (rest > half || (rest == half && (q & 1) != 0)) ++q;
     if (q == limit) {
       q = lowest;

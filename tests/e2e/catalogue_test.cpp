@@ -287,7 +287,9 @@ TEST_P(every_program, UnusableCatalogueLeavesEarlierFilesAlone) {
   for (const bool directory : {false, true}) {
     SCOPED_TRACE(directory ? "catalogue is a directory" : "no catalogue");
     work_dir dir;
-    if (directory) ASSERT_EQ(::mkdir(dir.pathOf(p.catalogue).c_str(), 0755), 0);
+    if (directory) {
+      ASSERT_EQ(::mkdir(dir.pathOf(p.catalogue).c_str(), 0755), 0);
+    }
     const std::vector<std::string> earlier = {p.spectra_report, "array.dat", "distances.dat", "energy.dat",
                                               "sort1.dat",      "sort2.dat", "all_distances.txt"};
     const timeval long_ago[2] = {{1000000000, 0}, {1000000000, 0}};

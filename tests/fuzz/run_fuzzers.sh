@@ -57,7 +57,7 @@ for target in $targets; do
   if ! TMPDIR="$build/fuzz_tmp" ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:allocator_may_return_null=0 \
      UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
      "$build/tests/fuzz/${target}_fuzzer" "$work" "$root/tests/fuzz/corpus/$target" \
-       -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 -max_len="${!max_len_var}" \
+       -max_total_time="$seconds" -timeout=120 -rss_limit_mb=2048 -max_len="${!max_len_var}" \
        -close_fd_mask=3 -print_final_stats=1 -artifact_prefix="$crashes/${target}-" \
        > "$build/fuzz_$target.log" 2>&1; then
     echo "run_fuzzers: $target found a fault; the last lines of its log:"

@@ -1,17 +1,21 @@
 // Runs stopped by SIGINT, SIGTERM or SIGHUP in the middle of the counting
-// pass or the sort.  The program is first frozen with SIGSTOP, so the test
-// can see where it stands (which chunk files exist, whether the sort has
-// begun) before it sends the signal and lets the program go on: the run
-// must end by that signal with a message, leaving no temporary file.
+// pass or the sort.  The test chooses the moment, whatever the machine's
+// speed: one of the files the program writes at that moment (a chunk set
+// aside while counting, the result file while merging) is a FIFO with a
+// one-page buffer that nobody reads, so the program blocks in its write
+// there and stays at that point until the signal comes.  The run must end
+// by that signal with a message, leaving no temporary file.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <poll.h>
 #include <signal.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <csignal>
 #include <cstring>
 #include <string>
-#include <thread>
 
 #include "robustness_support.h"
 
@@ -22,22 +26,57 @@ using test_support::work_dir;
 
 enum class phase {
   counting,  // chunk files being set aside while the records are made
-  merging,   // after "Sorting ..., please wait..."
+  merging,   // after "Sorting ..., please wait...", the result being written
 };
 
 struct interrupt_case {
   const char* name;
   int signal_number;
   phase when;
-  int chunk_files;  // counting: interrupt once this many chunk files exist
+  int chunk_files;  // counting: the program is held while writing chunk file chunk_files - 1
   bool energy;      // laplacian_energy instead of slaplacian_distances
 };
 
 void PrintTo(const interrupt_case& c, std::ostream* out) { *out << c.name; }
 
-bool chunk_file_exists(const work_dir& dir, int chunk) {
-  return dir.exists("sort_chunk_" + std::to_string(chunk) + ".tmp");
-}
+// A FIFO in place of a file the program will write, its read end held open
+// and never read: the writer's open succeeds, its first page fills the
+// buffer, and its next write blocks.
+class holding_fifo {
+ public:
+  holding_fifo(const work_dir& dir, const std::string& name) {
+    const std::string path = dir.pathOf(name);
+    if (::mkfifo(path.c_str(), 0644) != 0) throw std::runtime_error("mkfifo " + path + ": " + std::strerror(errno));
+    fd_ = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd_ < 0) throw std::runtime_error("open " + path + ": " + std::strerror(errno));
+    ::fcntl(fd_, F_SETPIPE_SZ, 4096);
+  }
+  ~holding_fifo() { ::close(fd_); }
+  holding_fifo(const holding_fifo&) = delete;
+  holding_fifo& operator=(const holding_fifo&) = delete;
+
+  // True once the program has written into the FIFO (it is then held
+  // there, since the records it writes are more than one page); the bound is
+  // only a guard against a program that never gets there.
+  // A writer that opens and closes the file without writing (the program
+  // makes its result files empty at the start) only leaves a hang-up, which
+  // the wait passes over.
+  // The session's output is taken in meanwhile, so that the program never
+  // waits on a full console pipe instead.
+  bool waitForWriter(test_support::program_session& session, std::chrono::seconds bound) const {
+    const auto deadline = std::chrono::steady_clock::now() + bound;
+    while (std::chrono::steady_clock::now() < deadline) {
+      session.waitForOutput("\x01", 0, std::chrono::seconds(1));
+      pollfd p{fd_, POLLIN, 0};
+      if (::poll(&p, 1, 20) == 1 && (p.revents & POLLIN) != 0) return true;
+      if ((p.revents & POLLHUP) != 0) ::usleep(20000);
+    }
+    return false;
+  }
+
+ private:
+  int fd_ = -1;
+};
 
 class interrupted_run : public ::testing::TestWithParam<interrupt_case> {};
 
@@ -45,27 +84,24 @@ TEST_P(interrupted_run, leaves_no_temporary_file) {
   const interrupt_case& c = GetParam();
   work_dir dir;
   // slaplacian: 1,200 graphs give 719,400 distances in 720 chunks of 1,000;
-  // laplacian_energy: 20,000 graphs, 20 chunks.
+  // laplacian_energy: 20,000 graphs, 20 chunks.  Both merges of an even
+  // number of chunks write "sort1.dat".
   const char* program = c.energy ? "laplacian_energy_small_chunk" : "slaplacian_distances_small_chunk";
   dir.write(c.energy ? "graphs_L.txt" : "graphs.txt",
             c.energy ? robustness::randomCatalogue(20000, 3, 21, true) : robustness::randomCatalogue(1200, 8, 21));
   const std::string sorting = c.energy ? "Sorting energies, please wait..." : "Sorting distances, please wait...";
-  const std::string counting = c.energy ? "Counting L-energies, please wait..." : "Counting distances, please wait...";
+  const holding_fifo hold(
+      dir, c.when == phase::counting ? "sort_chunk_" + std::to_string(c.chunk_files - 1) + ".tmp" : "sort1.dat");
 
   test_support::program_session session(test_support::programPath(program), dir);
-  ASSERT_TRUE(session.waitForOutput(counting)) << session.err();
-  if (c.when == phase::counting) {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-    while (!chunk_file_exists(dir, c.chunk_files - 1) && std::chrono::steady_clock::now() < deadline) {
-      std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    }
-  } else {
+  ASSERT_TRUE(hold.waitForWriter(session, std::chrono::seconds(300))) << session.err();
+  if (c.when == phase::merging) {
     ASSERT_TRUE(session.waitForOutput(sorting)) << session.err();
   }
   ASSERT_EQ(::kill(session.pid(), SIGSTOP), 0);
-  // Where the frozen program stands.
+  // Where the held program stands.
   const std::size_t chunks_before = robustness::temporaryFiles(dir).size();
-  // Take in, for a second, what it wrote before it stopped (a text it never writes).
+  // Take in, for a second, what it wrote before it was held (a text it never writes).
   session.waitForOutput("\x01", 0, std::chrono::seconds(1));
   const bool sort_begun = session.out().find(sorting) != std::string::npos;
   const bool menu_shown = session.out().find("Exit") != std::string::npos;

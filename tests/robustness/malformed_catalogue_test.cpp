@@ -17,9 +17,24 @@ using robustness::edgeEntry;
 using test_support::run_result;
 using test_support::work_dir;
 
+// A case's catalogue: its text, or a function that makes it.  The large
+// catalogues are made when their test runs, not when the program starts, so
+// listing the tests costs nothing whatever the machine.
+class catalogue_text {
+ public:
+  catalogue_text(std::string text) : text_(std::move(text)) {}
+  catalogue_text(const char* text) : text_(text) {}
+  catalogue_text(std::string (*make)()) : make_(make) {}
+  std::string make() const { return make_ != nullptr ? make_() : text_; }
+
+ private:
+  std::string text_;
+  std::string (*make_)() = nullptr;
+};
+
 struct malformed_case {
   const char* name;
-  std::string catalogue;
+  catalogue_text catalogue;
   std::vector<std::int32_t> stored;     // graph numbers in "array.dat", in order
   bool unexpected_end;                  // "Unexpected end of file" on the console
   std::vector<std::string> diagnostics;  // each must appear on standard error; none: stderr empty
@@ -49,10 +64,20 @@ malformed_case unreadable(const char* name, const std::string& catalogue, const 
           {"\"graphs.txt\", line 4: graph \"2\"", "\"" + text + "\"", "(line " + std::to_string(line) + ")"}};
 }
 
+std::string ten_mib_line_of_zeros() {
+  std::string text = edgeEntry("1") + "2\n";
+  for (int k = 0; k < (5 << 20); ++k) text += "0 ";
+  return text;
+}
+std::string ten_mib_header() { return edgeEntry("1") + std::string(10 << 20, 'x'); }
+std::string ten_mib_number() {
+  return edgeEntry("1") + "2\n" + std::string(10 << 20, '0') + " 1\n1 0\n" + edgeEntry("3");
+}
+std::string ten_mib_number_beyond_the_range() {
+  return edgeEntry("1") + "2\n1" + std::string(10 << 20, '0') + " 1\n1 0\n" + edgeEntry("3");
+}
+
 std::vector<malformed_case> cases() {
-  const std::string ten_mib = std::string(10 << 20, '0');
-  std::string ten_mib_of_zeros;
-  for (int k = 0; k < (5 << 20); ++k) ten_mib_of_zeros += "0 ";
   return {
       {"empty_file", "", {}, false, {}},
       {"only_blank_lines", "\n\n   \n\t\r\n\n", {}, false, {}},
@@ -99,10 +124,10 @@ std::vector<malformed_case> cases() {
        {}},
       {"nul_in_later_row", edgeEntry("1") + std::string("2\n0 1\n\0 0\n", 10) + edgeEntry("3"), {1}, false,
        {"graph \"2\"", "\"\\x00\"", "(line 6)"}},
-      {"ten_mib_line_of_numbers_without_line_end", edgeEntry("1") + "2\n" + ten_mib_of_zeros, {1}, true, {}},
-      {"ten_mib_header_without_line_end", edgeEntry("1") + std::string(10 << 20, 'x'), {1}, true, {}},
-      {"ten_mib_number", edgeEntry("1") + "2\n" + ten_mib + " 1\n1 0\n" + edgeEntry("3"), {1, 2, 3}, false, {}},
-      {"ten_mib_number_beyond_the_range", edgeEntry("1") + "2\n1" + ten_mib + " 1\n1 0\n" + edgeEntry("3"), {1},
+      {"ten_mib_line_of_numbers_without_line_end", ten_mib_line_of_zeros, {1}, true, {}},
+      {"ten_mib_header_without_line_end", ten_mib_header, {1}, true, {}},
+      {"ten_mib_number", ten_mib_number, {1, 2, 3}, false, {}},
+      {"ten_mib_number_beyond_the_range", ten_mib_number_beyond_the_range, {1},
        false, {"graph \"2\"", "cannot read a number from \"1000000000"}},
       {"crlf_line_ends", "1\r\n0 1\r\n1 0\r\n2\r\n0 1\r\n1 0\r\n", {1, 2}, false, {}},
       {"cr_alone_as_line_end", "1\r0 1\r1 0\r2\r0 1\r1 0\r", {}, true, {"carriage returns"}},
@@ -136,7 +161,7 @@ void expect_diagnostics(const malformed_case& c, const run_result& run) {
 TEST_P(malformed_catalogue, distance_tool_keeps_what_came_before_the_fault) {
   const malformed_case& c = GetParam();
   work_dir dir;
-  dir.write("graphs.txt", c.catalogue);
+  dir.write("graphs.txt", c.catalogue.make());
   const run_result run = test_support::runProgram(test_support::programPath("adjacency_distances"), dir, "7\n");
   ASSERT_TRUE(run.exitedWith(0)) << run.describe();
 
@@ -161,7 +186,7 @@ TEST_P(malformed_catalogue, distance_tool_keeps_what_came_before_the_fault) {
 TEST_P(malformed_catalogue, energy_tool_keeps_what_came_before_the_fault) {
   const malformed_case& c = GetParam();
   work_dir dir;
-  dir.write("graphs_L.txt", c.catalogue);
+  dir.write("graphs_L.txt", c.catalogue.make());
   const run_result run = test_support::runProgram(test_support::programPath("laplacian_energy"), dir, "4\n");
   ASSERT_TRUE(run.exitedWith(0)) << run.describe();
   const std::size_t counting = run.out.find("Counting L-energies, please wait...\n");

@@ -250,7 +250,7 @@ std::string run_result::describe() const {
   return text.str();
 }
 
-std::chrono::seconds defaultTimeout() { return std::chrono::seconds(60); }
+std::chrono::seconds defaultTimeout() { return std::chrono::seconds(600); }
 
 run_result runProgram(const std::string& program, const work_dir& dir, const std::string& input, input_kind kind,
                       std::chrono::seconds timeout) {

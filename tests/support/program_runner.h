@@ -10,8 +10,9 @@
 //   EXPECT_TRUE(run.exitedWith(0)) << run.describe();
 //   std::string array = dir.read("array.dat");
 //
-// A program that has not ended within the timeout (60 s by default) is
-// killed; the result then says timed_out and exitedWith() is false.
+// A program that has not ended within the timeout (600 s by default: a
+// guard against a hung program, never a measure of speed) is killed; the
+// result then says timed_out and exitedWith() is false.
 #ifndef TESTS_SUPPORT_PROGRAM_RUNNER_H
 #define TESTS_SUPPORT_PROGRAM_RUNNER_H
 

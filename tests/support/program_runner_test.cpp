@@ -5,9 +5,22 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <csignal>
 
 using namespace test_support;
+
+namespace {
+
+// A one-line shell script in dir, for a command with arguments.
+std::string script(const work_dir& dir, const std::string& name, const std::string& line) {
+  dir.write(name, "#!/bin/sh\n" + line + "\n");
+  ::chmod(dir.pathOf(name).c_str(), 0755);
+  return dir.pathOf(name);
+}
+
+}  // namespace
 
 TEST(ProgramRunner, PassesInputAndCapturesLargeOutput) {
   work_dir dir;
@@ -21,12 +34,23 @@ TEST(ProgramRunner, TellsStatusSignalAndTimeoutApart) {
   work_dir dir;
   EXPECT_TRUE(runProgram("/bin/false", dir, "").exitedWith(1));
   EXPECT_TRUE(runProgram("/bin/true", dir, "", input_kind::closed).exitedWith(0));
-  const run_result hung = runProgram("/usr/bin/yes", dir, "", input_kind::dev_null, std::chrono::seconds(1));
+  // A program that never ends by itself is killed at the timeout.
+  const run_result hung = runProgram(script(dir, "hang.sh", "exec sleep 600"), dir, "", input_kind::dev_null,
+                                     std::chrono::seconds(1));
   EXPECT_TRUE(hung.timed_out);
   EXPECT_FALSE(hung.exited);
   EXPECT_EQ(hung.signal, SIGKILL);
-  EXPECT_TRUE(hung.output_cut);
-  EXPECT_EQ(hung.out.size(), std::size_t(64) << 20);
+}
+
+TEST(ProgramRunner, KeepsAtMost64MiBOfAStream) {
+  work_dir dir;
+  // 80 MiB, given all the time it needs: what is kept does not depend on
+  // how fast the machine makes it.
+  const run_result run = runProgram(script(dir, "zeros.sh", "exec head -c 83886080 /dev/zero"), dir, "",
+                                    input_kind::dev_null, std::chrono::seconds(600));
+  EXPECT_TRUE(run.exitedWith(0)) << run.describe();
+  EXPECT_TRUE(run.output_cut);
+  EXPECT_EQ(run.out.size(), std::size_t(64) << 20);
 }
 
 TEST(ProgramRunner, RunsInTheWorkDirectory) {
