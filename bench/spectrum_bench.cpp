@@ -19,10 +19,18 @@
 #include "catalogue_pass.h"
 #include "file_io.h"
 #include "header_line.h"
-#include "jacobi.h"
-#include "records.h"
+#include "matrix.h"
+#include "matrix_text.h"
+#include "spectrum_record.h"
 
 namespace {
+
+using namespace spectral;
+using catalogue::graph_header;
+using files::catalogue_input;
+using files::output_file;
+using files::text_output;
+using matrix::symmetric_matrix;
 
 std::string catalogue_name;
 std::string scratch_dir = ".";
@@ -45,23 +53,14 @@ long read_catalogue(std::vector<graph_entry>* keep) {
   symmetric_matrix read(1, 0.0L);
   graph_header header;
   long count = 0;
-  while (skipToHeaderLine(in)) {
-    readHeaderLine(in, header);
-    try {
-      in >> read;
-    } catch (const char*) {
-      break;
-    }
+  while (catalogue::skip_to_header_line(in)) {
+    catalogue::read_header_line(in, header);
+    catalogue::matrix_read got = catalogue::read_matrix(in);
+    if (!got.matrix) break;
+    read = *got.matrix;
     ++count;
     if (keep != nullptr) {
-      symmetric_matrix g(1, 0.0L);
-      if (kind == 'Q') {
-        g.Matrix_Q(read);
-      } else if (kind == 'L') {
-        g.Matrix_L(read);
-      } else {
-        g = read;
-      }
+      const symmetric_matrix g = kind == 'Q' ? matrix::Matrix_Q(read) : kind == 'L' ? matrix::Matrix_L(read) : read;
       baseline::matrix plain(g.order(), 0.0L);
       for (int i = 1; i <= g.order(); ++i)
         for (int j = i; j <= g.order(); ++j) plain(i, j) = g(i, j);
@@ -85,8 +84,8 @@ void BM_graph_matrix(benchmark::State& state) {
   symmetric_matrix g(1, 0.0L);
   for (auto _ : state) {
     for (graph_entry& e : graphs) {
-      if (kind == 'Q') g = g.Matrix_Q(e.read);
-      if (kind == 'L') g = g.Matrix_L(e.read);
+      if (kind == 'Q') g = matrix::Matrix_Q(e.read);
+      if (kind == 'L') g = matrix::Matrix_L(e.read);
       benchmark::DoNotOptimize(g(1, 1));
     }
   }
@@ -96,7 +95,7 @@ void BM_graph_matrix(benchmark::State& state) {
 void BM_spectrum_library(benchmark::State& state) {
   for (auto _ : state) {
     for (graph_entry& e : graphs) {
-      std::vector<long double> v = e.graph.spectrum();
+      std::vector<long double> v = matrix::spectrum(e.graph);
       benchmark::DoNotOptimize(v.data());
     }
   }
@@ -122,7 +121,11 @@ void BM_write_report(benchmark::State& state) {
     std::ostream& out = report.stream();
     out.precision(12);
     for (graph_entry& e : graphs) {
-      out << e.header << "\n\n" << e.graph << "\n\n" << e.eigenvalues << "\n\n\n";
+      out << e.header << "\n\n";
+      catalogue::write_matrix(out, e.graph);
+      out << "\n\n";
+      catalogue::write_values(out, e.eigenvalues);
+      out << "\n\n\n";
     }
     report.close();
   }
@@ -133,15 +136,15 @@ void BM_write_report(benchmark::State& state) {
 // The 528-byte spectrum records, filled and written as the pass does.
 void BM_write_records(benchmark::State& state) {
   const std::string name = scratch_dir + "/bench_array.dat";
-  unsigned char record[records::spectrum_record_size];
+  unsigned char record[catalogue::records::spectrum_record_size];
   for (auto _ : state) {
     output_file array(name);
     for (graph_entry& e : graphs) {
       std::memset(record, 0, sizeof record);
-      records::putInt32(record, 1);
-      records::putInt32(record + 4, static_cast<std::int32_t>(e.eigenvalues.size()));
+      layout::put_int32(record, 1);
+      layout::put_int32(record + 4, static_cast<std::int32_t>(e.eigenvalues.size()));
       for (std::size_t j = 0; j < e.eigenvalues.size(); ++j)
-        records::putExtended(record + 16 + 16 * j, e.eigenvalues[j]);
+        layout::put_extended(record + 16 + 16 * j, e.eigenvalues[j]);
       array.write(record, sizeof record);
     }
     array.close();
@@ -196,7 +199,7 @@ int main(int argc, char** argv) {
   long mismatches = 0;
   long rotations = 0;
   for (graph_entry& e : graphs) {
-    e.eigenvalues = e.graph.spectrum();
+    e.eigenvalues = matrix::spectrum(e.graph);
     const std::vector<long double> plain = e.plain.spectrum(&rotations);
     if (plain.size() != e.eigenvalues.size() ||
         std::memcmp(plain.data(), e.eigenvalues.data(), plain.size() * sizeof(long double)) != 0) {

@@ -3,8 +3,14 @@
 #include <iostream>
 
 #include "distance_tool.h"
+#include "error.h"
 #include "menu_input.h"
 #include "queries.h"
+
+namespace spectral::distance {
+
+using console::input_status;
+using runs::sorted_run;
 
 namespace {
 
@@ -16,8 +22,8 @@ void prompt(const char* text) {
 // What became of a query's answers.
 enum class answers { given, abandoned, input_ended };
 
-input_status read_answer(std::int64_t& value) { return readInteger(std::cin, value); }
-input_status read_answer(long double& value) { return readExtended(std::cin, value); }
+input_status read_answer(std::int64_t& value) { return console::read_integer(std::cin, value); }
+input_status read_answer(long double& value) { return console::read_extended(std::cin, value); }
 
 // Writes the prompt and reads one answer; text that is not a number
 // abandons the query with a message naming what was asked for.
@@ -71,17 +77,18 @@ answers run_bounded_query(const distance_tool_variant& variant, const sorted_run
 
 }  // namespace
 
-void runDistanceMenu(const distance_tool_variant& variant, const sorted_run& run) {
+void run_distance_menu(const distance_tool_variant& variant, const sorted_run& run) {
   std::int64_t choice = 0;
-  while (askMenuChoice(variant.menu_first_part, variant.menu_second_part, choice)) {
+  while (console::ask_menu_choice(variant.menu_first_part, variant.menu_second_part, choice)) {
     switch (choice) {
       case 1:
         try {
           printAllDistances(variant.reports.all);
-        } catch (const missing_distances& error) {
+        } catch (const error& e) {
+          if (e.kind() != error_kind::missing_file) throw;
           std::fflush(stdout);
           std::fprintf(stderr, "%s: %s; it is written by the counting pass of this run\n", variant.tool_name,
-                       error.what());
+                       e.what());
         }
         break;
       case 2: printAllDistancesAscending(run, variant.reports.ascending); break;
@@ -96,3 +103,5 @@ void runDistanceMenu(const distance_tool_variant& variant, const sorted_run& run
     }
   }
 }
+
+}  // namespace spectral::distance

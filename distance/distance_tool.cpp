@@ -2,48 +2,51 @@
 // other, each starting after the previous one has closed what it wrote.
 #include "distance_tool.h"
 
-#include <unistd.h>
-
 #include <cstdio>
-#include <cstdlib>
 #include <string>
 
+#include "catalogue_pass.h"
 #include "counting_pass.h"
+#include "error.h"
 #include "external_sort.h"
 #include "interrupt_cleanup.h"
-#include "tool_errors.h"
+#include "open_catalogue.h"
+#include "spectrum_sink.h"
 
-int runDistanceTool(const distance_tool_variant& variant) {
-  installInterruptCleanup(variant.tool_name);
+namespace spectral::distance {
+
+int run_distance_tool(const distance_tool_variant& variant, const runs::tool_settings& settings) {
+  runs::install_interrupt_cleanup(variant.tool_name);
   try {
-    symmetric_matrix read(1, 0.0L);
-    symmetric_matrix graph(1, 0.0L);
     // The catalogue is opened before anything is created, so that a run in
     // the wrong directory leaves the files of an earlier run alone.
-    std::unique_ptr<catalogue_input> catalogue = openCatalogue(variant.tool_name, "graphs.txt");
-    if (!catalogue) return 1;
-    text_output report(variant.spectra_report);
+    const std::unique_ptr<files::catalogue_input> catalogue = catalogue::open_catalogue("graphs.txt");
+    files::text_output report(variant.spectra_report);
+    report.stream().precision(12);
     std::int64_t graph_count = 0;
     {
-      output_file array("array.dat");
-      const catalogue_pass_settings settings{variant.tool_name, variant.kind, false};
-      graph_count = runCataloguePass(settings, *catalogue, report, array, read, graph);
+      files::output_file array("array.dat");
+      spectrum_sink sink(report, array);
+      const catalogue::catalogue_pass_settings pass{variant.tool_name, variant.kind, settings.threads};
+      graph_count = catalogue::run_catalogue_pass(pass, *catalogue, sink);
       array.close();
     }
     report.stream().flush();
     report.check();
 
-    std::unique_ptr<sorted_run> run;
+    std::unique_ptr<runs::sorted_run> run;
     {
-      sorted_run_builder sort;
-      countDistances(variant.tool_name, graph_count, sort);
+      runs::sorted_run_builder sort(settings.sort);
+      count_distances(variant.tool_name, graph_count, settings.sort, sort);
       run = sort.finish("Sorting distances, please wait...");
     }
-    runDistanceMenu(variant, *run);
+    run_distance_menu(variant, *run);
 
     report.close();
     return 0;
-  } catch (const file_error& error) {
-    return reportFileError(variant.tool_name, error);
+  } catch (const error& e) {
+    return report_error(variant.tool_name, e);
   }
 }
+
+}  // namespace spectral::distance

@@ -1,9 +1,12 @@
 // The three distance tools: one code base, three variants.
-#ifndef DISTANCE_DISTANCE_TOOL_H
-#define DISTANCE_DISTANCE_TOOL_H
+#ifndef SPECTRAL_DISTANCE_DISTANCE_TOOL_H
+#define SPECTRAL_DISTANCE_DISTANCE_TOOL_H
 
 #include "catalogue_pass.h"
 #include "external_sort.h"
+#include "tool_settings.h"
+
+namespace spectral::distance {
 
 // Report file of each menu option, 1 to 6.
 struct query_report_names {
@@ -17,7 +20,7 @@ struct query_report_names {
 
 struct distance_tool_variant {
   const char* tool_name;
-  graph_matrix_kind kind;
+  catalogue::graph_matrix_kind kind;
   const char* spectra_report;
   const char* menu_first_part;
   const char* menu_second_part;
@@ -32,10 +35,12 @@ extern const distance_tool_variant adjacency_variant;
 // until its exit option or the end of standard input.  Returns the exit
 // status: 0, 1 when the catalogue cannot be opened, 2 when a file operation
 // failed.
-int runDistanceTool(const distance_tool_variant& variant);
+int run_distance_tool(const distance_tool_variant& variant, const runs::tool_settings& settings);
 
 // The menu loop over the sorted run; returns at choice 7 or at the end of
-// standard input.  Throws file_error.
-void runDistanceMenu(const distance_tool_variant& variant, const sorted_run& run);
+// standard input.  Throws spectral::error.
+void run_distance_menu(const distance_tool_variant& variant, const runs::sorted_run& run);
+
+}  // namespace spectral::distance
 
 #endif

@@ -1,8 +1,27 @@
 #include "queries.h"
 
-#include <cerrno>
-
+#include "distance_record.h"
+#include "number_text.h"
 #include "report_writer.h"
+
+namespace spectral::distance {
+
+using runs::record_key;
+using runs::report_writer;
+using runs::result_record;
+
+std::size_t distance_line(const result_record& record, char* text) {
+  std::size_t length = console::format_integer(layout::get_int32(record.bytes + records::first_graph_offset), text);
+  text[length++] = ',';
+  text[length++] = ' ';
+  length += console::format_integer(layout::get_int32(record.bytes + records::second_graph_offset), text + length);
+  text[length++] = ' ';
+  text[length++] = ':';
+  text[length++] = ' ';
+  length += console::format_general(record_key(record), 12, text + length);
+  text[length++] = '\n';
+  return length;
+}
 
 const long double distance_tolerance = static_cast<long double>(1e-11);
 
@@ -13,37 +32,32 @@ bool keep_all(const result_record&) { return true; }
 long double distance_at(const sorted_run& run, std::int64_t index) {
   result_record record;
   run.read(index, record);
-  return recordKey(record);
+  return record_key(record);
 }
 
 }  // namespace
 
 void printAllDistances(const char* report_name) {
-  std::unique_ptr<sorted_run> distances;
-  try {
-    distances = std::make_unique<sorted_run>("distances.dat");
-  } catch (const file_error& error) {
-    throw missing_distances(error);
-  }
-  report_writer report(report_name, line_kind::distance);
-  writeRange(*distances, 0, distances->record_count(), false, report, keep_all);
+  const std::unique_ptr<sorted_run> distances = sorted_run::open_existing("distances.dat");
+  report_writer report(report_name, distance_line);
+  runs::write_range(*distances, 0, distances->record_count(), false, report, keep_all);
   report.close();
 }
 
 void printAllDistancesAscending(const sorted_run& run, const char* report_name) {
-  report_writer report(report_name, line_kind::distance);
-  writeRange(run, 0, run.record_count(), false, report, keep_all);
+  report_writer report(report_name, distance_line);
+  runs::write_range(run, 0, run.record_count(), false, report, keep_all);
   report.close();
 }
 
 void printAllDistancesDescending(const sorted_run& run, const char* report_name) {
-  report_writer report(report_name, line_kind::distance);
-  writeRange(run, 0, run.record_count(), true, report, keep_all);
+  report_writer report(report_name, distance_line);
+  runs::write_range(run, 0, run.record_count(), true, report, keep_all);
   report.close();
 }
 
 void determineLessMore(const sorted_run& run, long double value, int mode, const char* report_name) {
-  report_writer report(report_name, line_kind::distance);
+  report_writer report(report_name, distance_line);
   const std::int64_t n = run.record_count();
   if (mode == 2) {
     const long double bound = value + distance_tolerance;
@@ -67,11 +81,11 @@ void determineLessMore(const sorted_run& run, long double value, int mode, const
       }
     }
     if (start < 0) start = lo_moved ? lo + 1 : 0;
-    writeRange(run, start, n, false, report, [bound](const result_record& r) { return recordKey(r) > bound; });
+    runs::write_range(run, start, n, false, report, [bound](const result_record& r) { return record_key(r) > bound; });
   } else {
     const long double bound = value - distance_tolerance;
-    scanForward(run, 0, [&](const result_record& r) {
-      if (!(recordKey(r) < bound)) return false;
+    runs::scan_forward(run, 0, [&](const result_record& r) {
+      if (!(record_key(r) < bound)) return false;
       report.line(r);
       return true;
     });
@@ -80,18 +94,18 @@ void determineLessMore(const sorted_run& run, long double value, int mode, const
 }
 
 void determineKDistances(const sorted_run& run, std::int64_t k, int mode, const char* report_name) {
-  report_writer report(report_name, line_kind::distance);
+  report_writer report(report_name, distance_line);
   const std::int64_t n = run.record_count();
   if (k > 0) {
     const std::int64_t count = k < n ? k : n;
     const std::int64_t begin = mode == 1 ? 0 : n - count;
-    writeRange(run, begin, begin + count, false, report, keep_all);
+    runs::write_range(run, begin, begin + count, false, report, keep_all);
   }
   report.close();
 }
 
 void distancesInInterval(const sorted_run& run, long double left, long double right, const char* report_name) {
-  report_writer report(report_name, line_kind::distance);
+  report_writer report(report_name, distance_line);
   const std::int64_t n = run.record_count();
   std::int64_t lo = 0;
   std::int64_t hi = n - 1;
@@ -105,11 +119,13 @@ void distancesInInterval(const sorted_run& run, long double left, long double ri
   }
   const long double low_bound = left + distance_tolerance;
   const long double high_bound = right - distance_tolerance;
-  scanForward(run, lo, [&](const result_record& r) {
-    const long double d = recordKey(r);
+  runs::scan_forward(run, lo, [&](const result_record& r) {
+    const long double d = record_key(r);
     if (!(d < high_bound)) return false;
     if (d > low_bound) report.line(r);
     return true;
   });
   report.close();
 }
+
+}  // namespace spectral::distance

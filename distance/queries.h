@@ -1,18 +1,27 @@
 // The distance queries of the menu.  Each writes its report file (created
 // or truncated, even when nothing matches) and returns; the sorted run is
-// read by record index.  Failures throw file_error.
-#ifndef DISTANCE_QUERIES_H
-#define DISTANCE_QUERIES_H
+// read by record index.  Failures throw spectral::error.
+#ifndef SPECTRAL_DISTANCE_QUERIES_H
+#define SPECTRAL_DISTANCE_QUERIES_H
 
 #include <cstdint>
 
 #include "external_sort.h"
+#include "result_record.h"
+
+namespace spectral::distance {
+
+using runs::sorted_run;
+
+// A distance record as a report line: "first, second : distance".
+std::size_t distance_line(const runs::result_record& record, char* text);
 
 // Added to or taken from a bound: the double 1e-11 widened to extended.
 extern const long double distance_tolerance;
 
 // Every record of "distances.dat", in computation order.  Throws
-// missing_distances when that file cannot be opened (no report written).
+// spectral::error of kind missing_file when that file cannot be opened (no
+// report written).
 void printAllDistances(const char* report_name);
 void printAllDistancesAscending(const sorted_run& run, const char* report_name);
 void printAllDistancesDescending(const sorted_run& run, const char* report_name);
@@ -25,9 +34,6 @@ void determineKDistances(const sorted_run& run, std::int64_t k, int mode, const 
 // The distances with left + tolerance < distance < right - tolerance.
 void distancesInInterval(const sorted_run& run, long double left, long double right, const char* report_name);
 
-class missing_distances : public file_error {
- public:
-  explicit missing_distances(const file_error& error) : file_error(error) {}
-};
+}  // namespace spectral::distance
 
 #endif

@@ -2,6 +2,8 @@
 // report, the menu wording and the query report names.
 #include "distance_tool.h"
 
+namespace spectral::distance {
+
 namespace {
 constexpr const char* shared_menu_first =
     "Choose one of listed options for display distances and push ENTER button: \n 1)Display all distances \n "
@@ -13,7 +15,7 @@ constexpr const char* shared_menu_second =
 
 const distance_tool_variant slaplacian_variant = {
     "slaplacian_distances",
-    graph_matrix_kind::signless_laplacian,
+    catalogue::graph_matrix_kind::signless_laplacian,
     "slaplacian_spectra.txt",
     shared_menu_first,
     shared_menu_second,
@@ -23,7 +25,7 @@ const distance_tool_variant slaplacian_variant = {
 
 const distance_tool_variant laplacian_variant = {
     "laplacian_distances",
-    graph_matrix_kind::laplacian,
+    catalogue::graph_matrix_kind::laplacian,
     "laplacian_spectra.txt",
     shared_menu_first,
     shared_menu_second,
@@ -33,7 +35,7 @@ const distance_tool_variant laplacian_variant = {
 
 const distance_tool_variant adjacency_variant = {
     "adjacency_distances",
-    graph_matrix_kind::as_read,
+    catalogue::graph_matrix_kind::as_read,
     "graphs_spectra.txt",
     "Choose one of the listed options for displaying distances and push ENTER button:\n 1) All distances \n 2) "
     "All distances sorted ascending \n 3) All distances sorted descending \n",
@@ -42,3 +44,5 @@ const distance_tool_variant adjacency_variant = {
     {"all_distances.txt", "distances_ascending.txt", "distances_descending.txt", "dist_less_largest.txt",
      "k_distances.txt", "distances_in_interval.txt"},
 };
+
+}  // namespace spectral::distance

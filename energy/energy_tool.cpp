@@ -4,18 +4,25 @@
 #include <cstdio>
 #include <iostream>
 
+#include <cmath>
+
 #include "catalogue_pass.h"
+#include "energy_sink.h"
+#include "error.h"
 #include "interrupt_cleanup.h"
 #include "menu_input.h"
-#include "tool_errors.h"
+#include "number_text.h"
+#include "open_catalogue.h"
+
+namespace spectral::energy {
 
 namespace {
 
 constexpr const char* tool_name = "laplacian_energy";
 
-void run_menu(const sorted_run& run) {
+void run_menu(const runs::sorted_run& run) {
   std::int64_t choice = 0;
-  while (askMenuChoice(
+  while (console::ask_menu_choice(
       "Choose one of listed options for display distances and push ENTER button: \n 1)Display all energies \n "
       "2)Display all energies sorted ascending \n",
       " 3)Display all energies sorted descending \n 4)Exit\n", choice)) {
@@ -23,9 +30,10 @@ void run_menu(const sorted_run& run) {
       case 1:
         try {
           printAllEnergies();
-        } catch (const missing_energies& error) {
+        } catch (const error& e) {
+          if (e.kind() != error_kind::missing_file) throw;
           std::fflush(stdout);
-          std::fprintf(stderr, "%s: %s; it is written by the energy pass of this run\n", tool_name, error.what());
+          std::fprintf(stderr, "%s: %s; it is written by the energy pass of this run\n", tool_name, e.what());
         }
         break;
       case 2: printAllEnergiesAscending(run); break;
@@ -38,30 +46,34 @@ void run_menu(const sorted_run& run) {
 
 }  // namespace
 
-int runEnergyTool() {
-  installInterruptCleanup(tool_name);
+int run_energy_tool(const runs::tool_settings& settings) {
+  runs::install_interrupt_cleanup(tool_name);
   try {
-    symmetric_matrix read(1, 0.0L);
-    std::unique_ptr<catalogue_input> catalogue = openCatalogue(tool_name, "graphs_L.txt");
-    if (!catalogue) return 1;
-    text_output report("Spectrum.txt");
+    const std::unique_ptr<files::catalogue_input> catalogue = catalogue::open_catalogue("graphs_L.txt");
+    files::text_output report("Spectrum.txt");
+    report.stream().precision(12);
     std::int64_t graph_count = 0;
     {
-      output_file array("array.dat");
-      const catalogue_pass_settings settings{tool_name, graph_matrix_kind::as_read, true};
-      graph_count = runCataloguePass(settings, *catalogue, report, array, read, read);
+      files::output_file array("array.dat");
+      energy_sink sink(report, array);
+      const catalogue::catalogue_pass_settings pass{tool_name, catalogue::graph_matrix_kind::as_read,
+                                                    settings.threads};
+      graph_count = catalogue::run_catalogue_pass(pass, *catalogue, sink);
       array.close();
     }
     report.stream().flush();
     report.check();
 
-    countEnergies(graph_count);
-    const std::unique_ptr<sorted_run> run = externalSort("energy.dat", "Sorting energies, please wait...");
+    count_energies(graph_count, settings.sort);
+    const std::unique_ptr<runs::sorted_run> run =
+        runs::externalSort("energy.dat", "Sorting energies, please wait...", settings.sort);
     run_menu(*run);
 
     report.close();
     return 0;
-  } catch (const file_error& error) {
-    return reportFileError(tool_name, error);
+  } catch (const error& e) {
+    return report_error(tool_name, e);
   }
 }
+
+}  // namespace spectral::energy

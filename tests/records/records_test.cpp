@@ -6,7 +6,10 @@
 #include <string>
 
 #include "program_runner.h"
-#include "records.h"
+#include "distance_record.h"
+#include "energy_records.h"
+#include "result_record.h"
+#include "spectrum_record.h"
 
 namespace {
 
@@ -34,31 +37,31 @@ const bytes three = slot(0xC000000000000000ull, 0x4000);      // 3 = 1.5 * 2^1
 const bytes zero_slot(16, '\0');
 
 TEST(RecordLayout, NamedOffsets) {
-  EXPECT_EQ(records::graph_number_offset, 0u);
-  EXPECT_EQ(records::eigenvalue_count_offset, 4u);
-  EXPECT_EQ(records::eigenvalues_offset, 16u);
-  EXPECT_EQ(records::slot_size, 16u);
-  EXPECT_EQ(records::extended_bytes, 10u);
-  EXPECT_EQ(records::max_eigenvalues, 32);
-  EXPECT_EQ(records::spectrum_record_size, 528u);
-  EXPECT_EQ(records::two_times_edges_offset, 528u);
-  EXPECT_EQ(records::energy_spectrum_record_size, 544u);
-  EXPECT_EQ(records::result_record_size, 32u);
-  EXPECT_EQ(records::first_graph_offset, 0u);
-  EXPECT_EQ(records::second_graph_offset, 4u);
-  EXPECT_EQ(records::key_offset, 16u);
+  EXPECT_EQ(spectral::catalogue::records::graph_number_offset, 0u);
+  EXPECT_EQ(spectral::catalogue::records::eigenvalue_count_offset, 4u);
+  EXPECT_EQ(spectral::catalogue::records::eigenvalues_offset, 16u);
+  EXPECT_EQ(spectral::layout::slot_size, 16u);
+  EXPECT_EQ(spectral::layout::extended_bytes, 10u);
+  EXPECT_EQ(spectral::catalogue::records::max_eigenvalues, 32);
+  EXPECT_EQ(spectral::catalogue::records::spectrum_record_size, 528u);
+  EXPECT_EQ(spectral::energy::records::two_times_edges_offset, 528u);
+  EXPECT_EQ(spectral::energy::records::energy_spectrum_record_size, 544u);
+  EXPECT_EQ(spectral::runs::records::result_record_size, 32u);
+  EXPECT_EQ(spectral::distance::records::first_graph_offset, 0u);
+  EXPECT_EQ(spectral::distance::records::second_graph_offset, 4u);
+  EXPECT_EQ(spectral::runs::records::key_offset, 16u);
 }
 
 TEST(RecordLayout, FieldWritersPutLittleEndianBytes) {
   unsigned char at[16];
-  records::putInt32(at, -2);
+  spectral::layout::put_int32(at, -2);
   EXPECT_EQ(bytes(reinterpret_cast<char*>(at), 4), int32(0xFFFFFFFEu));
-  EXPECT_EQ(records::getInt32(at), -2);
+  EXPECT_EQ(spectral::layout::get_int32(at), -2);
   std::fill(at, at + 16, 0xAB);
-  records::putExtended(at, 7.0L);
+  spectral::layout::put_extended(at, 7.0L);
   EXPECT_EQ(bytes(reinterpret_cast<char*>(at), 16), seven);
-  EXPECT_EQ(records::getExtended(at), 7.0L);
-  records::putExtended(at, -0.0L);
+  EXPECT_EQ(spectral::layout::get_extended(at), 7.0L);
+  spectral::layout::put_extended(at, -0.0L);
   EXPECT_EQ(bytes(reinterpret_cast<char*>(at), 16), slot(0, 0x8000));
 }
 

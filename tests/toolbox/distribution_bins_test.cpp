@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "program_runner.h"
-#include "records.h"
+#include "result_record.h"
 
 namespace {
 
@@ -54,9 +54,9 @@ bins_output runBins(const test_support::work_dir& dir, const std::string& argume
 std::string records(const std::vector<long double>& keys) {
   std::string bytes;
   for (std::size_t k = 0; k < keys.size(); ++k) {
-    unsigned char record[records::result_record_size] = {};
-    records::putInt32(record + records::first_graph_offset, static_cast<std::int32_t>(k + 1));
-    records::putExtended(record + records::key_offset, keys[k]);
+    unsigned char record[spectral::runs::records::result_record_size] = {};
+    spectral::layout::put_int32(record + 0 /* first graph */, static_cast<std::int32_t>(k + 1));
+    spectral::layout::put_extended(record + spectral::runs::records::key_offset, keys[k]);
     bytes.append(reinterpret_cast<const char*>(record), sizeof record);
   }
   return bytes;

@@ -9,7 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "jacobi.h"
+#include "matrix.h"
+#include "matrix_text.h"
 
 namespace {
 
@@ -49,9 +50,7 @@ std::vector<long double> spectrumOfEntry(const std::string& text) {
   std::istringstream in(text);
   std::string header;
   std::getline(in, header);
-  symmetric_matrix m(1, 0.0L);
-  in >> m;
-  return m.spectrum();
+  return spectral::matrix::spectrum(*spectral::catalogue::read_matrix(in).matrix);
 }
 
 TEST(Graph6Decode, KnownGraphs) {

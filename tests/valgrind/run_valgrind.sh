@@ -70,7 +70,7 @@ echo "== memcheck: in-process tests"
 # Valgrind computes x87 extended values in 64-bit precision, so the tests
 # that pin extended results bit for bit fail under it: only memcheck's own
 # findings count for them.
-for test in jacobi/jacobi_matrix_test jacobi/jacobi_spectrum_test records/records_test; do
+for test in matrix/jacobi_matrix_test matrix/jacobi_spectrum_test records/records_test; do
   if [ -x "$build/tests/$test" ]; then
     name="$(basename "$test")"
     check "$name" any "$build/tests/$(dirname "$test")" "./$name"
@@ -87,26 +87,30 @@ echo "== memcheck: the programs on a small catalogue"
 work="$logs/work"
 distance_menu=$'1\n2\n3\n4\n2.5\n1\n4\n2.5\n2\n5\n10\n1\n5\n10\n2\n6\n1\n4\n6\n4\n1\n0\n8\n-1\nabc\n4\nx\n5\nk\n6\n1\nright\n5\n99999\n2\n5\n-3\n1\n7\n'
 energy_menu=$'1\n2\n3\n0\n5\n-1\nabc\n4\n'
-run_program() {  # name, program, catalogue file, catalogue text, menu text, expected status
+run_program() {  # name, program, catalogue file, catalogue text, menu text, expected status[, sort chunk]
   rm -rf "$work" && mkdir -p "$work"
   [ -n "$4" ] && printf '%s' "$4" > "$work/$3"
   printf '%s' "$5" > "$logs/$1.in"
   input="$logs/$1.in"
-  check "$1" "$6" "$work" "$2"
+  if [ -n "${7:-}" ]; then
+    SPECTRAL_SORT_CHUNK_RECORDS="$7" check "$1" "$6" "$work" "$2"
+  else
+    check "$1" "$6" "$work" "$2"
+  fi
 }
-# 50 graphs: 1,225 distances, two chunks in the small-chunk twins.
+# 50 graphs: 1,225 distances, two chunks with a sort chunk of 1,000 records.
 graphs="$(catalogue 50 6 1)"
 laplacians="$(catalogue 1200 3 2 laplacian)"
 for tool in slaplacian_distances laplacian_distances adjacency_distances; do
   run_program "$tool" "$build/bin/$tool" graphs.txt "$graphs" "$distance_menu" 0
-  run_program "${tool}_small_chunk" "$build/small_chunk_bin/$tool" graphs.txt "$graphs" "$distance_menu" 0
+  run_program "${tool}_small_chunk" "$build/bin/$tool" graphs.txt "$graphs" "$distance_menu" 0 1000
 done
 run_program laplacian_energy "$build/bin/laplacian_energy" graphs_L.txt "$laplacians" "$energy_menu" 0
-run_program laplacian_energy_small_chunk "$build/small_chunk_bin/laplacian_energy" graphs_L.txt "$laplacians" \
-  "$energy_menu" 0
+run_program laplacian_energy_small_chunk "$build/bin/laplacian_energy" graphs_L.txt "$laplacians" \
+  "$energy_menu" 0 1000
 
 echo "== memcheck: input that ends a pass or a dialogue early"
-tool="$build/small_chunk_bin/adjacency_distances"
+tool="$build/bin/adjacency_distances"
 edge=$'0 1\n1 0\n'
 run_program end_of_input_at_a_prompt "$tool" graphs.txt "$graphs" $'4\n2.5\n' 0
 run_program header_without_matrix "$tool" graphs.txt "1"$'\n'"$edge"$'2\n' $'2\n7\n' 0

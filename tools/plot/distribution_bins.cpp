@@ -18,7 +18,7 @@
 #include <string>
 #include <vector>
 
-#include "records.h"
+#include "result_record.h"
 
 namespace {
 
@@ -112,7 +112,7 @@ std::string withSeparators(unsigned long long n) {
 
 long double keyOf(const unsigned char* record) {
   long double key = 0;
-  std::memcpy(&key, record + records::key_offset, records::extended_bytes);
+  std::memcpy(&key, record + spectral::runs::records::key_offset, spectral::layout::extended_bytes);
   return key;
 }
 
@@ -122,8 +122,8 @@ class record_file {
     if (in_ == nullptr) fail("cannot open \"" + name + "\": " + std::strerror(errno));
     if (fseeko(in_, 0, SEEK_END) != 0) fail("cannot read \"" + name + "\": " + std::strerror(errno));
     const off_t size = ftello(in_);
-    records_ = static_cast<unsigned long long>(size) / records::result_record_size;
-    fragment_ = static_cast<unsigned long long>(size) % records::result_record_size;
+    records_ = static_cast<unsigned long long>(size) / spectral::runs::records::result_record_size;
+    fragment_ = static_cast<unsigned long long>(size) % spectral::runs::records::result_record_size;
   }
   ~record_file() { std::fclose(in_); }
   record_file(const record_file&) = delete;
@@ -133,8 +133,8 @@ class record_file {
   unsigned long long fragment() const { return fragment_; }
 
   long double key(unsigned long long index) {
-    unsigned char record[records::result_record_size];
-    if (fseeko(in_, static_cast<off_t>(index * records::result_record_size), SEEK_SET) != 0 ||
+    unsigned char record[spectral::runs::records::result_record_size];
+    if (fseeko(in_, static_cast<off_t>(index * spectral::runs::records::result_record_size), SEEK_SET) != 0 ||
         std::fread(record, sizeof record, 1, in_) != 1) {
       fail("cannot read \"" + name_ + "\"");
     }
@@ -145,16 +145,16 @@ class record_file {
   unsigned long long forEach(const std::function<void(long double)>& visit) {
     if (fseeko(in_, 0, SEEK_SET) != 0) fail("cannot read \"" + name_ + "\"");
     constexpr std::size_t block_records = 8192;
-    std::vector<unsigned char> block(block_records * records::result_record_size);
+    std::vector<unsigned char> block(block_records * spectral::runs::records::result_record_size);
     unsigned long long left = records_;
     unsigned long long not_finite = 0;
     while (left > 0) {
       const std::size_t want = left < block_records ? static_cast<std::size_t>(left) : block_records;
-      if (std::fread(block.data(), records::result_record_size, want, in_) != want) {
+      if (std::fread(block.data(), spectral::runs::records::result_record_size, want, in_) != want) {
         fail("reading \"" + name_ + "\" failed");
       }
       for (std::size_t k = 0; k < want; ++k) {
-        const long double v = keyOf(block.data() + k * records::result_record_size);
+        const long double v = keyOf(block.data() + k * spectral::runs::records::result_record_size);
         if (std::isfinite(v)) {
           visit(v);
         } else {

@@ -1,0 +1,47 @@
+// The pieces of every binary record: little-endian 32-bit integers and x87
+// extended values in 16-byte slots (the ten bytes of the value, then six
+// zero bytes).  Each record's layout is stated beside the code that owns it.
+#ifndef SPECTRAL_BASE_BYTE_LAYOUT_H
+#define SPECTRAL_BASE_BYTE_LAYOUT_H
+
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+
+namespace spectral::layout {
+
+constexpr std::size_t slot_size = 16;
+constexpr std::size_t extended_bytes = 10;
+
+static_assert(sizeof(long double) == 16, "long double must be the x87 extended format in 16 bytes");
+
+inline void put_int32(unsigned char* at, std::int32_t value) {
+  const std::uint32_t bits = static_cast<std::uint32_t>(value);
+  at[0] = static_cast<unsigned char>(bits);
+  at[1] = static_cast<unsigned char>(bits >> 8);
+  at[2] = static_cast<unsigned char>(bits >> 16);
+  at[3] = static_cast<unsigned char>(bits >> 24);
+}
+
+inline std::int32_t get_int32(const unsigned char* at) {
+  const std::uint32_t bits = static_cast<std::uint32_t>(at[0]) | static_cast<std::uint32_t>(at[1]) << 8 |
+                             static_cast<std::uint32_t>(at[2]) << 16 | static_cast<std::uint32_t>(at[3]) << 24;
+  return static_cast<std::int32_t>(bits);
+}
+
+// The 10 bytes of the x87 value (the machine is little-endian x86-64); the
+// six padding bytes of the slot are set to zero.
+inline void put_extended(unsigned char* slot, long double value) {
+  std::memcpy(slot, &value, extended_bytes);
+  std::memset(slot + extended_bytes, 0, slot_size - extended_bytes);
+}
+
+inline long double get_extended(const unsigned char* slot) {
+  long double value = 0.0L;
+  std::memcpy(&value, slot, extended_bytes);
+  return value;
+}
+
+}  // namespace spectral::layout
+
+#endif

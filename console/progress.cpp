@@ -1,0 +1,43 @@
+#include "progress.h"
+
+#include <unistd.h>
+
+#include <cstdio>
+
+namespace spectral::console {
+
+progress_meter::progress_meter(std::string label, std::uint64_t total)
+    : label_(std::move(label)), total_(total), enabled_(::isatty(STDERR_FILENO) == 1),
+      start_(std::chrono::steady_clock::now()), last_draw_(start_) {}
+
+progress_meter::~progress_meter() { finish(); }
+
+void progress_meter::update(std::uint64_t done) {
+  if (!enabled_) return;
+  const auto now = std::chrono::steady_clock::now();
+  if (now - last_draw_ < std::chrono::milliseconds(250)) return;
+  last_draw_ = now;
+  draw(done);
+}
+
+void progress_meter::draw(std::uint64_t done) {
+  const double fraction = total_ == 0 ? 1.0 : static_cast<double>(done) / static_cast<double>(total_);
+  const double elapsed = std::chrono::duration<double>(std::chrono::steady_clock::now() - start_).count();
+  char left[48] = "";
+  if (fraction > 0.01) {
+    const long seconds = static_cast<long>(elapsed / fraction - elapsed + 0.5);
+    std::snprintf(left, sizeof left, ", about %ld min %02ld s left", seconds / 60, seconds % 60);
+  }
+  std::fprintf(stderr, "\r%s %3d%%%s   ", label_.c_str(), static_cast<int>(fraction * 100.0), left);
+  std::fflush(stderr);
+  drawn_ = true;
+}
+
+void progress_meter::finish() {
+  if (!enabled_ || !drawn_) return;
+  std::fputs("\r\033[K", stderr);
+  std::fflush(stderr);
+  drawn_ = false;
+}
+
+}  // namespace spectral::console

@@ -1,0 +1,33 @@
+// A progress indicator for the long passes: percentage and time left on
+// standard error, only when standard error is a terminal, so that standard
+// output and redirected logs carry nothing but the programs' own texts.
+#ifndef SPECTRAL_CONSOLE_PROGRESS_H
+#define SPECTRAL_CONSOLE_PROGRESS_H
+
+#include <chrono>
+#include <cstdint>
+#include <string>
+
+namespace spectral::console {
+
+class progress_meter {
+ public:
+  progress_meter(std::string label, std::uint64_t total);
+  ~progress_meter();
+  // Cheap to call often: it redraws at most a few times a second.
+  void update(std::uint64_t done);
+  void finish();
+
+ private:
+  void draw(std::uint64_t done);
+  std::string label_;
+  std::uint64_t total_;
+  bool enabled_;
+  bool drawn_ = false;
+  std::chrono::steady_clock::time_point start_;
+  std::chrono::steady_clock::time_point last_draw_;
+};
+
+}  // namespace spectral::console
+
+#endif
