@@ -12,48 +12,49 @@ namespace spectral_search {
 
 namespace {
 
-// The adjacency matrix as the distance tools read it from a catalogue: 1 and
-// 0 in long double.  Matrix_L and Matrix_Q then build L and Q exactly as the
-// tools do (negative zeros included), always into a separate matrix.
-symmetric_matrix adjacency_of(const graph& g) {
-  symmetric_matrix a(g.order, 0.0L);
+// The matrix the distance tools build from a catalogue entry, as
+// spectrum() sees it.  spectrum() reads only the diagonal and the upper
+// triangle, so those are set here to the very values the tools hold there:
+//   A: 1 and +0 as read from the text "1" and "0";
+//   Q: A, and on the diagonal Matrix_Q's row sum, the degree (+0 for 0);
+//   L: Matrix_L's negation, -1 and -0, and on the diagonal -(sum of the
+//      negated row), the degree, or -0 for an isolated vertex (the sum of
+//      negative zeros from +0 stays +0);
+//   S: J - I - 2A, -1 and +1 off the diagonal, +0 on it.
+// (operator() cannot reach the stored lower triangle that Matrix_Q and
+// Matrix_L would sum, hence the sums here; they are exact small integers.)
+symmetric_matrix graph_matrix(const graph& g, matrix_kind kind) {
+  symmetric_matrix m(g.order, 0.0L);
   for (int i = 0; i < g.order; ++i) {
     for (int j = i + 1; j < g.order; ++j) {
-      if (g.adjacent(i, j)) a(i + 1, j + 1) = 1.0L;
+      const bool edge = g.adjacent(i, j);
+      long double v = 0.0L;
+      switch (kind) {
+        case matrix_kind::adjacency:
+        case matrix_kind::signless_laplacian:
+          v = edge ? 1.0L : 0.0L;
+          break;
+        case matrix_kind::laplacian:
+          v = edge ? -1.0L : -0.0L;
+          break;
+        case matrix_kind::seidel:
+          v = edge ? -1.0L : 1.0L;
+          break;
+      }
+      m(i + 1, j + 1) = v;
     }
+    const int degree = g.degree(i);
+    if (kind == matrix_kind::signless_laplacian) m(i + 1, i + 1) = static_cast<long double>(degree);
+    if (kind == matrix_kind::laplacian) m(i + 1, i + 1) = degree > 0 ? static_cast<long double>(degree) : -0.0L;
   }
-  return a;
-}
-
-symmetric_matrix seidel_of(const graph& g) {
-  symmetric_matrix s(g.order, 0.0L);
-  for (int i = 0; i < g.order; ++i) {
-    for (int j = i + 1; j < g.order; ++j) s(i + 1, j + 1) = g.adjacent(i, j) ? -1.0L : 1.0L;
-  }
-  return s;
+  return m;
 }
 
 }  // namespace
 
 void exact_spectrum_ticks(const graph& g, matrix_kind kind, std::int64_t* out) {
   if (g.order == 0) return;
-  std::vector<long double> values;
-  if (kind == matrix_kind::seidel) {
-    values = seidel_of(g).spectrum();
-  } else {
-    const symmetric_matrix a = adjacency_of(g);
-    if (kind == matrix_kind::adjacency) {
-      values = a.spectrum();
-    } else {
-      symmetric_matrix m(1, 0.0L);
-      if (kind == matrix_kind::laplacian) {
-        m.Matrix_L(a);
-      } else {
-        m.Matrix_Q(a);
-      }
-      values = m.spectrum();
-    }
-  }
+  const std::vector<long double> values = graph_matrix(g, kind).spectrum();
   for (int p = 0; p < g.order; ++p) {
     // v * 10^12 is within a few units in the last place of the integer k
     // (|v| <= 2 * 61), far inside half a tick.
