@@ -57,9 +57,17 @@ void run_histogram(const options& chosen, const spectra_table& table, thread_poo
 
   // The ticks coordinate by coordinate, so that the inner loop runs over
   // consecutive graphs and vectorises.
+  // The x87 values too: for L and Q about half of all pairs lie on an edge
+  // (graphs whose spectra interlace are at an integer distance 2 |m - m'|),
+  // so the exact distance must be cheap.
   std::vector<double> columns(static_cast<std::size_t>(dim) * n);
+  std::vector<long double> exact_columns(static_cast<std::size_t>(dim) * n);
   for (std::size_t g = 0; g < n; ++g) {
-    for (int p = 0; p < dim; ++p) columns[static_cast<std::size_t>(p) * n + g] = static_cast<double>(table.ticks(g, p));
+    for (int p = 0; p < dim; ++p) {
+      const std::int64_t t = table.ticks(g, p);
+      columns[static_cast<std::size_t>(p) * n + g] = static_cast<double>(t);
+      exact_columns[static_cast<std::size_t>(p) * n + g] = tick_value(t);
+    }
   }
 
   std::vector<std::vector<std::uint64_t>> counts(static_cast<std::size_t>(pool.size()),
@@ -73,8 +81,12 @@ void run_histogram(const options& chosen, const spectra_table& table, thread_poo
     std::uint64_t& exact = exact_decisions[static_cast<std::size_t>(worker)];
     double sums[block];
     double own[max_order];
+    long double own_exact[max_order];
     for (std::size_t i = first; i < last; ++i) {
-      for (int p = 0; p < dim; ++p) own[p] = columns[static_cast<std::size_t>(p) * n + i];
+      for (int p = 0; p < dim; ++p) {
+        own[p] = columns[static_cast<std::size_t>(p) * n + i];
+        own_exact[p] = exact_columns[static_cast<std::size_t>(p) * n + i];
+      }
       for (std::size_t j0 = i + 1; j0 < n; j0 += block) {
         const std::size_t m = std::min(block, n - j0);
         for (std::size_t t = 0; t < m; ++t) sums[t] = 0;
@@ -91,7 +103,12 @@ void run_histogram(const options& chosen, const spectra_table& table, thread_poo
             ++count[static_cast<std::size_t>(k)];
           } else {
             ++exact;
-            const std::int64_t e = b.exact_bin(table.distance(i, j0 + t));
+            // exact_distance's sum, in its order: i's value minus j's.
+            long double d = 0.0L;
+            for (int p = 0; p < dim; ++p) {
+              d = d + std::fabs(own_exact[p] - exact_columns[static_cast<std::size_t>(p) * n + j0 + t]);
+            }
+            const std::int64_t e = b.exact_bin(d);
             if (e >= bin_count) throw std::logic_error("a distance beyond the bins");
             ++count[static_cast<std::size_t>(e)];
           }
