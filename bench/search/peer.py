@@ -1,4 +1,4 @@
-#!/usr/bin/env python3
+#!/usr/bin/python3
 """The peer a researcher would write: graph6 decoded into numpy arrays,
 numpy.linalg.eigvalsh over the signless Laplacians, scipy's cKDTree with the
 L1 metric.  Prints the number of pairs closer than R and the time taken.

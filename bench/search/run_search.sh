@@ -14,6 +14,9 @@ with10=false
 cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Release -DSPECTRAL_BUILD_TESTS=OFF > /dev/null
 cmake --build "$build" -j2 --target spectral_search > /dev/null
 search="$build/bin/spectral_search"
+# Debian's interpreter, where python3-numpy and python3-scipy live (a python3
+# earlier on PATH may lack them).
+python=/usr/bin/python3
 work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT
 nauty-geng -q 9 > "$work/g9.g6"
@@ -34,7 +37,7 @@ for m in A L Q; do
   measure "cospectral --matrix $m" "$search" cospectral --matrix $m "$work/g9.g6"
 done
 measure "below 0.5 --count --matrix Q" "$search" --matrix Q below 0.5 --count "$work/g9.g6"
-measure "peer: eigvalsh + cKDTree.query_pairs(0.5, p=1)" python3 "$here/peer.py" 0.5 < "$work/g9.g6"
+measure "peer: eigvalsh + cKDTree.query_pairs(0.5, p=1)" "$python" "$here/peer.py" 0.5 < "$work/g9.g6"
 measure "below 1e-9 --count --matrix A" "$search" --matrix A below 1e-9 --count "$work/g9.g6"
 measure "neighbours --matrix Q" "$search" --matrix Q neighbours "$work/g9.g6"
 measure "histogram 0.25 --matrix Q" "$search" --matrix Q histogram 0.25 "$work/g9.g6"
