@@ -1,0 +1,41 @@
+// The characteristic polynomial det(xI - M) of a graph matrix, in exact
+// integer arithmetic and without a single division (Berkowitz's method), as
+// a canonical byte string: two graphs are cospectral exactly when their
+// strings are equal.
+//
+// The polynomial is computed over 64-bit integers with every operation
+// checked for overflow; an overflow starts it again over 128-bit integers,
+// and one there again over GMP's integers, which cannot overflow.  The
+// string does not depend on which of the three finished the work.
+#ifndef SEARCH_CHAR_POLY_H
+#define SEARCH_CHAR_POLY_H
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "graph.h"
+#include "matrix_kind.h"
+
+namespace spectral_search {
+
+// Which arithmetic completed a polynomial (for tests and statistics).
+enum class poly_arithmetic { int64, int128, gmp };
+
+// Appends g's polynomial key to out: the order, then for each coefficient
+// from x^n down to x^0 one byte (2 * length + sign) and its magnitude in
+// `length` little-endian bytes, none of them a superfluous zero.
+poly_arithmetic append_poly_key(const graph& g, matrix_kind kind, std::vector<unsigned char>& out);
+
+// The coefficients in decimal, from x^n down to x^0, read back from a key
+// (for tests and messages).
+std::vector<std::string> poly_coefficients(const unsigned char* key, std::size_t length);
+
+// The arithmetic to start with, for tests that drive the wider paths on
+// small graphs.
+poly_arithmetic append_poly_key_from(const graph& g, matrix_kind kind, poly_arithmetic first,
+                                     std::vector<unsigned char>& out);
+
+}  // namespace spectral_search
+
+#endif

@@ -1,0 +1,48 @@
+// How results name the graphs: by number, or by graph6 form (--names
+// graph6), and the buffered standard output the results go to.
+#ifndef SEARCH_GRAPH_NAMES_H
+#define SEARCH_GRAPH_NAMES_H
+
+#include <cstdint>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "graph_input.h"
+
+namespace spectral_search {
+
+// The name of every graph read, by its index in input order.  The graph6
+// forms are kept only when asked for: they are per-graph memory.
+class graph_names {
+ public:
+  explicit graph_names(bool graph6_forms) : graph6_forms_(graph6_forms) {}
+  void add(const input_graph& g);
+  std::size_t size() const { return numbers_.size(); }
+  std::int64_t number(std::size_t index) const { return numbers_[index]; }
+  // Appends the graph's name to text.
+  void append(std::size_t index, std::string& text) const;
+
+ private:
+  bool graph6_forms_;
+  std::vector<std::int64_t> numbers_;
+  std::vector<char> forms_;
+  std::vector<std::uint64_t> form_ends_;
+};
+
+// Standard output through one large buffer; close() reports a failed write.
+class result_output {
+ public:
+  result_output();
+  void write(const std::string& text);
+  // Throws std::runtime_error when anything written could not be.
+  void close();
+
+ private:
+  std::string buffer_;
+  bool failed_ = false;
+};
+
+}  // namespace spectral_search
+
+#endif

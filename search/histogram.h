@@ -1,0 +1,23 @@
+// The histogram command: the number of pairs whose exact distance falls in
+// each bin [k WIDTH, (k+1) WIDTH), over all N(N-1)/2 pairs, nothing stored
+// per pair.
+//
+// Output: "key: value" lines (kind, records, width), then one line per bin
+// from 0 to the last non-empty one, "low high count", low and high the bin's
+// edges k WIDTH and (k+1) WIDTH: the lines distribution_bins writes, which
+// plot_distribution draws (see search/README-section.md).
+#ifndef SEARCH_HISTOGRAM_H
+#define SEARCH_HISTOGRAM_H
+
+#include "graph_names.h"
+#include "options.h"
+#include "spectra_table.h"
+#include "thread_pool.h"
+
+namespace spectral_search {
+
+void run_histogram(const options& chosen, const spectra_table& table, thread_pool& pool, result_output& out);
+
+}  // namespace spectral_search
+
+#endif

@@ -1,0 +1,152 @@
+#include "options.h"
+
+#include <cerrno>
+#include <cmath>
+#include <cstdlib>
+#include <thread>
+#include <vector>
+
+namespace spectral_search {
+
+const char* const usage_text =
+    "Usage: spectral_search [options] COMMAND [ARGUMENT] [FILE]\n"
+    "Spectral questions about every graph of a graph6 input (FILE, or standard\n"
+    "input) without forming all pairs of graphs.\n"
+    "\n"
+    "Commands:\n"
+    "  cospectral         classes of graphs with the same spectrum, decided from\n"
+    "                     the exact integer characteristic polynomial\n"
+    "  below D            every pair at distance less than D, nearest first\n"
+    "  nearest K          the K nearest pairs\n"
+    "  neighbours         for every graph its nearest other graph(s)\n"
+    "  histogram WIDTH    the number of pairs in each bin [k WIDTH, (k+1) WIDTH)\n"
+    "\n"
+    "Options (before or after the command):\n"
+    "  --matrix A|L|Q|S   adjacency, Laplacian D-A, signless Laplacian D+A\n"
+    "                     (the default) or Seidel J-I-2A\n"
+    "  --catalogue FILE   read a catalogue of matrices instead of graph6\n"
+    "  --names graph6     write graphs by their graph6 form, not their number\n"
+    "  --list             cospectral: each class as a line of graphs\n"
+    "  --count            below: only the number of pairs\n"
+    "  --threads N        worker threads (default 2)\n"
+    "  -h, --help         show this help\n"
+    "\n"
+    "The distance of two graphs is the sum of |x_p - y_p| over their ascending\n"
+    "spectra, as the distance tools compute it (x87 Jacobi, 12 decimals); pair\n"
+    "lines read \"g1, g2 : d\" as in their reports.  Graph k is the k-th graph\n"
+    "of a graph6 input, or the graph whose catalogue header carries number k.\n"
+    "Exit status: 0 on success, 1 for a bad command line, 2 for input that\n"
+    "cannot be read or a failure while running.\n";
+
+namespace {
+
+long double positive_number(const std::string& text, const std::string& what) {
+  char* end = nullptr;
+  errno = 0;
+  const long double v = std::strtold(text.c_str(), &end);
+  if (text.empty() || *end != '\0' || errno != 0 || !std::isfinite(v) || !(v > 0)) {
+    throw usage_error(what + " takes a positive number, not \"" + text + "\"");
+  }
+  return v;
+}
+
+std::int64_t positive_integer(const std::string& text, const std::string& what) {
+  char* end = nullptr;
+  errno = 0;
+  const long long v = std::strtoll(text.c_str(), &end, 10);
+  if (text.empty() || *end != '\0' || errno != 0 || v < 1) {
+    throw usage_error(what + " takes a positive whole number, not \"" + text + "\"");
+  }
+  return v;
+}
+
+}  // namespace
+
+options parse_options(int argc, const char* const* argv) {
+  options chosen;
+  std::vector<std::string> words;
+  bool catalogue = false;
+  for (int k = 1; k < argc; ++k) {
+    const std::string a = argv[k];
+    const auto value = [&]() -> std::string {
+      if (k + 1 >= argc) throw usage_error(a + " needs a value");
+      return argv[++k];
+    };
+    if (a == "-h" || a == "--help") {
+      chosen.help = true;
+      return chosen;
+    } else if (a == "--matrix") {
+      const std::string m = value();
+      if (m == "A") {
+        chosen.matrix = matrix_kind::adjacency;
+      } else if (m == "L") {
+        chosen.matrix = matrix_kind::laplacian;
+      } else if (m == "Q") {
+        chosen.matrix = matrix_kind::signless_laplacian;
+      } else if (m == "S") {
+        chosen.matrix = matrix_kind::seidel;
+      } else {
+        throw usage_error("--matrix takes A, L, Q or S, not \"" + m + "\"");
+      }
+    } else if (a == "--catalogue") {
+      if (catalogue) throw usage_error("one --catalogue at most");
+      chosen.input = value();
+      catalogue = true;
+      chosen.format = input_format::catalogue;
+    } else if (a == "--names") {
+      const std::string n = value();
+      if (n == "graph6") {
+        chosen.names = naming::graph6;
+      } else if (n == "number") {
+        chosen.names = naming::number;
+      } else {
+        throw usage_error("--names takes graph6 or number, not \"" + n + "\"");
+      }
+    } else if (a == "--list") {
+      chosen.list = true;
+    } else if (a == "--count") {
+      chosen.count_only = true;
+    } else if (a == "--threads") {
+      chosen.threads = static_cast<int>(positive_integer(value(), "--threads"));
+      if (chosen.threads > 256) throw usage_error("--threads takes at most 256");
+    } else if (a.size() > 1 && a[0] == '-') {
+      throw usage_error("unknown option \"" + a + "\"");
+    } else {
+      words.push_back(a);
+    }
+  }
+  if (words.empty()) throw usage_error("no command given");
+  std::size_t used = 1;
+  const std::string& name = words[0];
+  const auto argument = [&](const char* what) -> std::string {
+    if (words.size() < 2) throw usage_error(name + " needs " + what);
+    used = 2;
+    return words[1];
+  };
+  if (name == "cospectral") {
+    chosen.what = command::cospectral;
+  } else if (name == "below") {
+    chosen.what = command::below;
+    chosen.distance = positive_number(argument("a distance"), "below");
+  } else if (name == "nearest") {
+    chosen.what = command::nearest;
+    chosen.k = positive_integer(argument("a number of pairs"), "nearest");
+  } else if (name == "neighbours" || name == "neighbors") {
+    chosen.what = command::neighbours;
+  } else if (name == "histogram") {
+    chosen.what = command::histogram;
+    chosen.distance = positive_number(argument("a bin width"), "histogram");
+  } else {
+    throw usage_error("unknown command \"" + name + "\"");
+  }
+  if (words.size() > used + 1) throw usage_error("one input file at most (\"" + words[used + 1] + "\" is one too many)");
+  if (words.size() == used + 1) {
+    if (catalogue) throw usage_error("a graph6 file and --catalogue together");
+    chosen.input = words[used];
+  }
+  if (chosen.list && chosen.what != command::cospectral) throw usage_error("--list belongs to cospectral");
+  if (chosen.count_only && chosen.what != command::below) throw usage_error("--count belongs to below");
+  return chosen;
+}
+
+}  // namespace spectral_search

@@ -1,0 +1,70 @@
+#include "spectra_table.h"
+
+#include <stdexcept>
+#include <string>
+
+#include "progress.h"
+
+namespace spectral_search {
+
+void spectra_table::widen(int dimension) {
+  std::vector<double> wider(count_ * static_cast<std::size_t>(dimension), 0.0);
+  for (std::size_t g = 0; g < count_; ++g) {
+    for (int p = 0; p < dimension_; ++p) wider[g * dimension + p] = values_[g * dimension_ + p];
+  }
+  values_ = std::move(wider);
+  dimension_ = dimension;
+}
+
+spectra_table::spectra_table(graph_input& input, matrix_kind kind, thread_pool& pool, graph_names& names) {
+  std::vector<input_graph> batch;
+  std::vector<std::int64_t> ticks;
+  progress shown("spectra", 0, progress::stderr_is_terminal());
+  constexpr std::size_t batch_size = 8192;
+  while (input.next_batch(batch, batch_size)) {
+    int order = dimension_;
+    for (const input_graph& g : batch) order = g.g.order > order ? g.g.order : order;
+    if (order > dimension_) widen(order);
+    ticks.assign(batch.size() * static_cast<std::size_t>(order), 0);
+    pool.run(batch.size(), 64, [&](std::size_t first, std::size_t last, int) {
+      for (std::size_t k = first; k < last; ++k) {
+        try {
+          exact_spectrum_ticks(batch[k].g, kind, ticks.data() + k * order);
+        } catch (const std::exception& error) {
+          throw std::runtime_error("graph " + std::to_string(batch[k].number) + " (line " +
+                                   std::to_string(batch[k].line) + "): " + error.what());
+        }
+      }
+    });
+    values_.resize((count_ + batch.size()) * static_cast<std::size_t>(order), 0.0);
+    for (std::size_t k = 0; k < batch.size(); ++k) {
+      double* row = values_.data() + (count_ + k) * order;
+      double abs_sum = 0;
+      for (int p = 0; p < order; ++p) {
+        const std::int64_t t = ticks[k * order + p];
+        row[p] = static_cast<double>(tick_value(t));
+        if (std::llround(row[p] * static_cast<double>(ticks_per_unit)) != t) {
+          throw std::runtime_error("graph " + std::to_string(batch[k].number) +
+                                   ": an eigenvalue too large to be held exactly");
+        }
+        abs_sum += std::fabs(row[p]);
+      }
+      if (abs_sum > largest_abs_sum_) largest_abs_sum_ = abs_sum;
+      names.add(batch[k]);
+    }
+    count_ += batch.size();
+    shown.advance(batch.size());
+  }
+}
+
+long double spectra_table::distance(std::size_t a, std::size_t b) const {
+  std::int64_t x[max_order];
+  std::int64_t y[max_order];
+  for (int p = 0; p < dimension_; ++p) {
+    x[p] = ticks(a, p);
+    y[p] = ticks(b, p);
+  }
+  return exact_distance(x, y, dimension_);
+}
+
+}  // namespace spectral_search

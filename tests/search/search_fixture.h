@@ -1,0 +1,50 @@
+// What the end-to-end tests of spectral_search share: all graphs on a few
+// vertices built here (no nauty needed), a scratch directory, and a way to
+// run a program there with its output captured.
+#ifndef TESTS_SEARCH_SEARCH_FIXTURE_H
+#define TESTS_SEARCH_SEARCH_FIXTURE_H
+
+#include <string>
+#include <vector>
+
+namespace search_test {
+
+// One graph of every isomorphism class on `order` vertices (order <= 6), as
+// graph6 lines, in a fixed order.
+std::vector<std::string> all_graphs(int order);
+
+// The catalogue graph6_to_catalogue writes for those lines.
+std::string catalogue_of(const std::vector<std::string>& graph6_lines);
+
+struct run_result {
+  int status = -1;
+  std::string out;
+  std::string err;
+};
+
+// A fresh directory, removed at the end.
+class scratch {
+ public:
+  scratch();
+  ~scratch();
+  scratch(const scratch&) = delete;
+  scratch& operator=(const scratch&) = delete;
+  const std::string& path() const { return path_; }
+  void write(const std::string& name, const std::string& text) const;
+  std::string read(const std::string& name) const;
+  // Runs `command` (a shell command line) in the directory with `input` on
+  // standard input.
+  run_result run(const std::string& command, const std::string& input = "") const;
+
+ private:
+  std::string path_;
+};
+
+// The lines of text, sorted.
+std::vector<std::string> sorted_lines(const std::string& text);
+// The text after the last " : " of each line, sorted as numbers.
+std::vector<long double> distances_of(const std::string& text);
+
+}  // namespace search_test
+
+#endif
