@@ -5,7 +5,9 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <unordered_map>
 
+#include "header_checks.h"
 #include "matrix_text.h"
 #include "parallel.h"
 #include "spectrum_record.h"
@@ -78,6 +80,74 @@ bool all_finite(const std::vector<long double>& values) {
   }
   return true;
 }
+
+// The checks on the graphs a pass stores: each problem is one warning line,
+// and the warnings are counted for the closing line.
+class graph_checks {
+ public:
+  graph_checks(const catalogue_pass_settings& settings, const files::catalogue_input& catalogue)
+      : settings_(settings), catalogue_(catalogue) {}
+
+  void check(std::int64_t line, const graph_header& header, const matrix::symmetric_matrix& read) {
+    look_for_other_formats(line, header.text);
+    if (settings_.check_matrix != nullptr) {
+      const std::string problem = settings_.check_matrix(read);
+      if (!problem.empty()) note(line, header, problem);
+    }
+    const std::int64_t stated = stated_order(header.text);
+    if (stated >= 0 && stated != read.order()) {
+      note(line, header,
+           "its header says n = " + std::to_string(stated) + " but its matrix has order " +
+               std::to_string(read.order()));
+    }
+    if (!has_graph_number(header.text)) {
+      note(line, header, "its header has no graph number (no digits before the first comma), so it is graph 0");
+    }
+    const auto seen = first_line_.emplace(header.graph_number, line);
+    if (!seen.second) {
+      note(line, header,
+           "graph number " + std::to_string(header.graph_number) + " was seen before, at line " +
+               std::to_string(seen.first->second));
+    }
+  }
+
+  // One hint for the whole catalogue when a header is a graph6 string or an
+  // edge: the catalogue is probably not in the catalogue format at all.
+  void look_for_other_formats(std::int64_t line, const std::string& header) {
+    if (hinted_) return;
+    const char* what = looks_like_graph6(header) ? "graph6" : looks_like_edge(header) ? "an edge list" : nullptr;
+    if (what == nullptr) return;
+    hinted_ = true;
+    std::fflush(stdout);
+    std::fprintf(stderr,
+                 "%s: \"%s\", line %lld: hint: this looks like %s, not a catalogue of matrices; "
+                 "graph6_to_catalogue turns graph6 into a catalogue (see graph6_to_catalogue --help)\n",
+                 settings_.tool_name, catalogue_.name().c_str(), static_cast<long long>(line), what);
+  }
+
+  std::int64_t warnings() const { return warnings_; }
+
+  void summarise() const {
+    if (warnings_ == 0) return;
+    std::fflush(stdout);
+    std::fprintf(stderr, "%s: \"%s\": %lld warning%s about the graphs; they were stored as read\n",
+                 settings_.tool_name, catalogue_.name().c_str(), static_cast<long long>(warnings_),
+                 warnings_ == 1 ? "" : "s");
+  }
+
+ private:
+  void note(std::int64_t line, const graph_header& header, const std::string& problem) {
+    ++warnings_;
+    warn(settings_, catalogue_, line, header.text,
+         "warning: graph " + std::to_string(header.graph_number) + ": " + problem);
+  }
+
+  const catalogue_pass_settings& settings_;
+  const files::catalogue_input& catalogue_;
+  std::unordered_map<std::int64_t, std::int64_t> first_line_;  // graph number -> header line
+  std::int64_t warnings_ = 0;
+  bool hinted_ = false;
+};
 
 }  // namespace
 
@@ -183,8 +253,10 @@ void compute_spectra(std::vector<pending_graph>& batch, int threads) {
 }  // namespace
 
 std::int64_t run_catalogue_pass(const catalogue_pass_settings& settings, files::catalogue_input& catalogue,
-                                graph_sink& sink) {
+                                graph_sink& sink, catalogue_pass_summary* summary) {
   std::int64_t graph_count = 0;
+  catalogue_pass_summary result;
+  graph_checks checks(settings, catalogue);
   std::vector<pending_graph> batch;
 
   for (;;) {
@@ -193,17 +265,26 @@ std::int64_t run_catalogue_pass(const catalogue_pass_settings& settings, files::
     for (pending_graph& entry : batch) {
       if (!entry.skip_reason.empty()) {
         warn(settings, catalogue, entry.line, entry.header.text, entry.skip_reason);
+        ++result.skipped;
         continue;
       }
       const catalogue_graph graph{entry.header, *entry.read, entry.spectrum_matrix(), entry.eigenvalues};
       if (!all_finite(entry.eigenvalues) || !sink.storable(graph)) {
         warn(settings, catalogue, entry.line, entry.header.text,
              "its spectrum holds a value that is not finite; graph skipped");
+        ++result.skipped;
         continue;
       }
+      checks.check(entry.line, entry.header, *entry.read);
       echo(entry.header.text);
       sink.store(graph);
       ++graph_count;
+    }
+    if (end.input_ended || !end.format_problem.empty()) {
+      result.complete = false;
+      result.last_line = end.format_line;
+      result.last_header = end.format_header.text;
+      checks.look_for_other_formats(end.format_line, end.format_header.text);
     }
     if (end.input_ended) {
       std::fflush(stdout);
@@ -223,7 +304,25 @@ std::int64_t run_catalogue_pass(const catalogue_pass_settings& settings, files::
     if (end.catalogue_over) break;
   }
   catalogue.check();
+  checks.summarise();
+  result.stored = graph_count;
+  result.warnings = checks.warnings();
+  if (summary != nullptr) *summary = result;
   return graph_count;
+}
+
+bool report_if_incomplete(const char* tool_name, const std::string& catalogue_name,
+                          const catalogue_pass_summary& summary) {
+  if (summary.complete && summary.skipped == 0) return true;
+  std::string how_far = summary.complete
+                            ? "read to its end"
+                            : "read only up to line " + std::to_string(summary.last_line) + " (graph \"" +
+                                  shown(summary.last_header, 80) + "\"), where it could not be read further";
+  std::fflush(stdout);
+  std::fprintf(stderr, "%s: the catalogue \"%s\" was %s; %lld graph%s kept, %lld skipped\n", tool_name,
+               catalogue_name.c_str(), how_far.c_str(), static_cast<long long>(summary.stored),
+               summary.stored == 1 ? "" : "s", static_cast<long long>(summary.skipped));
+  return false;
 }
 
 }  // namespace spectral::catalogue

@@ -23,10 +23,27 @@ enum class graph_matrix_kind {
   as_read,             // the matrix read itself
 };
 
+// A tool's rule for the matrices of its catalogue: what is wrong with a
+// matrix as read (a short phrase such as "its diagonal is not zero"), or ""
+// when it is a matrix the tool expects.  A problem is a warning only: the
+// graph is stored all the same.
+using matrix_rule = std::string (*)(const matrix::symmetric_matrix& read);
+
 struct catalogue_pass_settings {
   const char* tool_name;  // prefix of the messages on standard error
   graph_matrix_kind kind;
   int threads;            // for the spectra; the outputs do not depend on it
+  matrix_rule check_matrix = nullptr;  // none: every matrix is taken silently
+};
+
+// How far a pass read its catalogue and what it kept.
+struct catalogue_pass_summary {
+  std::int64_t stored = 0;
+  std::int64_t skipped = 0;     // graphs reported and not stored
+  std::int64_t warnings = 0;    // graphs stored with a warning
+  bool complete = true;         // false: the pass ended early at a cut-off or unreadable matrix
+  std::int64_t last_line = 0;   // the header line of the graph that ended it early
+  std::string last_header;      // that graph's header
 };
 
 // One graph that the pass keeps, in catalogue order.
@@ -60,8 +77,25 @@ void write_report_entry(std::ostream& out, const catalogue_graph& graph);
 // error).  Graphs above 32 vertices, with a graph number beyond
 // 2147483647 or with a spectrum that is not finite are skipped with a
 // message.  File failures throw spectral::error.
+//
+// Each stored graph is also checked, with a warning on standard error for
+// each problem: the tool's matrix rule, a header whose "n = k" differs from
+// the matrix's order, a header with no graph number, a graph number seen
+// before.  A catalogue that looks like graph6 or an edge list gets one hint
+// naming graph6_to_catalogue, and warnings are counted in a closing line.
+// `summary`, when given, receives how far the catalogue was read.
 std::int64_t run_catalogue_pass(const catalogue_pass_settings& settings, files::catalogue_input& catalogue,
-                                graph_sink& sink);
+                                graph_sink& sink, catalogue_pass_summary* summary = nullptr);
+
+// The exit status of a run whose catalogue pass ended early or skipped
+// graphs: everything else was done, but not on the whole catalogue.
+constexpr int incomplete_catalogue_status = 3;
+
+// False for a pass that ended early or skipped graphs; it then says again
+// on standard error, as a program's last words, how far the catalogue was
+// read and how many graphs were kept and skipped.
+bool report_if_incomplete(const char* tool_name, const std::string& catalogue_name,
+                          const catalogue_pass_summary& summary);
 
 }  // namespace spectral::catalogue
 

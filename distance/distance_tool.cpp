@@ -24,11 +24,13 @@ int run_distance_tool(const distance_tool_variant& variant, const runs::tool_set
     files::text_output report(variant.spectra_report);
     report.stream().precision(12);
     std::int64_t graph_count = 0;
+    catalogue::catalogue_pass_summary read;
     {
       files::output_file array("array.dat");
       spectrum_sink sink(report, array);
-      const catalogue::catalogue_pass_settings pass{variant.tool_name, variant.kind, settings.threads};
-      graph_count = catalogue::run_catalogue_pass(pass, *catalogue, sink);
+      const catalogue::catalogue_pass_settings pass{variant.tool_name, variant.kind, settings.threads,
+                                                    variant.check_matrix};
+      graph_count = catalogue::run_catalogue_pass(pass, *catalogue, sink, &read);
       array.close();
     }
     report.stream().flush();
@@ -43,7 +45,9 @@ int run_distance_tool(const distance_tool_variant& variant, const runs::tool_set
     run_distance_menu(variant, *run);
 
     report.close();
-    return 0;
+    return catalogue::report_if_incomplete(variant.tool_name, catalogue->name(), read)
+               ? 0
+               : catalogue::incomplete_catalogue_status;
   } catch (const error& e) {
     return report_error(variant.tool_name, e);
   }

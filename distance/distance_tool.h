@@ -21,6 +21,7 @@ struct query_report_names {
 struct distance_tool_variant {
   const char* tool_name;
   catalogue::graph_matrix_kind kind;
+  catalogue::matrix_rule check_matrix;  // what the catalogue's matrices must be
   const char* spectra_report;
   const char* menu_first_part;
   const char* menu_second_part;
@@ -34,7 +35,8 @@ extern const distance_tool_variant adjacency_variant;
 // The whole program: catalogue, counting and sorting passes, then the menu
 // until its exit option or the end of standard input.  Returns the exit
 // status: 0, 1 when the catalogue cannot be opened, 2 when a file operation
-// failed.
+// failed, 3 (catalogue::incomplete_catalogue_status) when everything was
+// done but the catalogue pass ended early or skipped graphs.
 int run_distance_tool(const distance_tool_variant& variant, const runs::tool_settings& settings);
 
 // The menu loop over the sorted run; returns at choice 7 or at the end of

@@ -1,5 +1,6 @@
 // What the three distance tools differ in: the graph matrix, the spectra
 // report, the menu wording and the query report names.
+#include "adjacency_rule.h"
 #include "distance_tool.h"
 
 namespace spectral::distance {
@@ -16,6 +17,7 @@ constexpr const char* shared_menu_second =
 const distance_tool_variant slaplacian_variant = {
     "slaplacian_distances",
     catalogue::graph_matrix_kind::signless_laplacian,
+    adjacency_problem,
     "slaplacian_spectra.txt",
     shared_menu_first,
     shared_menu_second,
@@ -26,6 +28,7 @@ const distance_tool_variant slaplacian_variant = {
 const distance_tool_variant laplacian_variant = {
     "laplacian_distances",
     catalogue::graph_matrix_kind::laplacian,
+    adjacency_problem,
     "laplacian_spectra.txt",
     shared_menu_first,
     shared_menu_second,
@@ -36,6 +39,7 @@ const distance_tool_variant laplacian_variant = {
 const distance_tool_variant adjacency_variant = {
     "adjacency_distances",
     catalogue::graph_matrix_kind::as_read,
+    adjacency_problem,
     "graphs_spectra.txt",
     "Choose one of the listed options for displaying distances and push ENTER button:\n 1) All distances \n 2) "
     "All distances sorted ascending \n 3) All distances sorted descending \n",

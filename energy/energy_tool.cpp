@@ -10,6 +10,7 @@
 #include "energy_sink.h"
 #include "error.h"
 #include "interrupt_cleanup.h"
+#include "laplacian_rule.h"
 #include "menu_input.h"
 #include "number_text.h"
 #include "open_catalogue.h"
@@ -53,12 +54,13 @@ int run_energy_tool(const runs::tool_settings& settings) {
     files::text_output report("Spectrum.txt");
     report.stream().precision(12);
     std::int64_t graph_count = 0;
+    catalogue::catalogue_pass_summary read;
     {
       files::output_file array("array.dat");
       energy_sink sink(report, array);
       const catalogue::catalogue_pass_settings pass{tool_name, catalogue::graph_matrix_kind::as_read,
-                                                    settings.threads};
-      graph_count = catalogue::run_catalogue_pass(pass, *catalogue, sink);
+                                                    settings.threads, laplacian_problem};
+      graph_count = catalogue::run_catalogue_pass(pass, *catalogue, sink, &read);
       array.close();
     }
     report.stream().flush();
@@ -70,7 +72,9 @@ int run_energy_tool(const runs::tool_settings& settings) {
     run_menu(*run);
 
     report.close();
-    return 0;
+    return catalogue::report_if_incomplete(tool_name, catalogue->name(), read)
+               ? 0
+               : catalogue::incomplete_catalogue_status;
   } catch (const error& e) {
     return report_error(tool_name, e);
   }

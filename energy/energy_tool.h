@@ -26,7 +26,8 @@ void printAllEnergiesAscending(const runs::sorted_run& run);
 void printAllEnergiesDescending(const runs::sorted_run& run);
 
 // The whole program; returns its exit status (0; 1 when the catalogue
-// cannot be opened; 2 when a file operation failed).
+// cannot be opened; 2 when a file operation failed; 3 when everything was
+// done but the catalogue pass ended early or skipped graphs).
 int run_energy_tool(const runs::tool_settings& settings);
 
 }  // namespace spectral::energy

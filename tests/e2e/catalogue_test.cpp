@@ -82,7 +82,10 @@ TEST_P(catalogue_pass, WritesEchoReportAndSpectrumRecords) {
   const run_result result = run(tool.name, dir, "7\n");
   ASSERT_TRUE(result.exitedWith(0)) << result.describe();
   EXPECT_EQ(result.out, "Graph 12 (order 5), 9\nx, 3\n007 \n" + counting + sorting + tool.menu);
-  EXPECT_EQ(result.err, "");
+  // "x, 3" names no graph number: one warning, and the closing count.
+  EXPECT_EQ(result.err, tool.name + ": \"graphs.txt\", line 8: graph \"x, 3\": warning: graph 0: its header has no "
+                                    "graph number (no digits before the first comma), so it is graph 0\n" +
+                            tool.name + ": \"graphs.txt\": 1 warning about the graphs; they were stored as read\n");
 
   const std::string array = dir.read("array.dat");
   ASSERT_EQ(array.size(), 3 * spectrum_record_size);
@@ -162,7 +165,8 @@ TEST_P(cut_catalogue, KeepsTheGraphsBeforeTheCut) {
   work_dir dir, whole;
   dir.write("graphs.txt", two_graphs + c.tail);
   const run_result result = run("laplacian_distances", dir, "7\n");
-  ASSERT_TRUE(result.exitedWith(0)) << result.describe();
+  // A catalogue that ends inside a graph was not read whole: status 3.
+  ASSERT_TRUE(result.exitedWith(c.message ? 3 : 0)) << result.describe();
 
   const std::string echoes = c.stored == 2 ? "Graph 1\nGraph 2\n" : "Graph 1\nGraph 2\nGraph 9\n";
   EXPECT_EQ(result.out.substr(0, result.out.find(counting)),
@@ -205,7 +209,7 @@ TEST_P(unreadable_number, DropsTheGraphEndsThePassAndNamesIt) {
   dir.write("graphs.txt", entry("Graph 1", completeGraph(3)) + "Graph 2, bad\n" + c.rows +
                               entry("Graph 3", pathGraph(3)));
   const run_result result = run("adjacency_distances", dir, "7\n");
-  ASSERT_TRUE(result.exitedWith(0)) << result.describe();
+  ASSERT_TRUE(result.exitedWith(3)) << result.describe();  // the catalogue was not read whole
   EXPECT_EQ(result.out, "Graph 1\n" + counting + sorting + distanceTool("adjacency_distances").menu);
   const std::vector<spectrum_rec> records = spectrumRecords(dir.read("array.dat"), spectrum_record_size);
   ASSERT_EQ(records.size(), 1u);
@@ -239,7 +243,7 @@ TEST(CatalogueSkips, OrderAbove32AndGraphNumberBeyondInt32) {
                               entry("Graph 3", oneEdge32()) + entry("99999999999, huge", oneEdge32()) +
                               entry("2147483647, top", oneEdge32()) + entry("2147483648", oneEdge32()));
   const run_result result = run("adjacency_distances", dir, "7\n");
-  ASSERT_TRUE(result.exitedWith(0)) << result.describe();
+  ASSERT_TRUE(result.exitedWith(3)) << result.describe();  // graphs were skipped
   EXPECT_EQ(result.out.substr(0, result.out.find(counting)), "Graph 1\nGraph 3\n2147483647, top\n");
 
   const std::vector<spectrum_rec> records = spectrumRecords(dir.read("array.dat"), spectrum_record_size);
@@ -255,7 +259,9 @@ TEST(CatalogueSkips, OrderAbove32AndGraphNumberBeyondInt32) {
   expectSpectrumNear(records[0], cycle);
 
   const std::string& err = result.err;
-  EXPECT_EQ(occurrences(err, "\n"), 3) << err;
+  // One line per skipped graph, and the closing line of a run with skips.
+  EXPECT_EQ(occurrences(err, "\n"), 4) << err;
+  EXPECT_NE(err.find("was read to its end; 3 graphs kept, 3 skipped\n"), std::string::npos) << err;
   EXPECT_NE(err.find("Graph 2, big"), std::string::npos) << err;
   EXPECT_NE(err.find("33"), std::string::npos) << err;
   EXPECT_NE(err.find("99999999999, huge"), std::string::npos) << err;

@@ -143,7 +143,7 @@ TEST(EnergyTool, CatalogueProblemsKeepTheGraphsBefore) {
                                 entry("Graph 2, big", plainLaplacian(emptyGraph(33))) +
                                 entry("Graph 3", plainLaplacian(completeGraph(3))) + "Graph 4\n2 -1 -1\n-1 2\n");
   const run_result result = run(program, dir, "4\n");
-  ASSERT_TRUE(result.exitedWith(0)) << result.describe();
+  ASSERT_TRUE(result.exitedWith(3)) << result.describe();  // a graph skipped, the catalogue cut
   EXPECT_EQ(result.out.substr(0, result.out.find(counting)), "Graph 1\nGraph 3\nUnexpected end of file\n");
   EXPECT_NE(result.err.find("Graph 2, big"), std::string::npos) << result.err;
   EXPECT_NE(result.err.find("33"), std::string::npos) << result.err;

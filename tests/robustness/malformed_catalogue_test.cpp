@@ -39,7 +39,15 @@ struct malformed_case {
   bool unexpected_end;                  // "Unexpected end of file" on the console
   std::vector<std::string> diagnostics;  // each must appear on standard error; none: stderr empty
   std::string echoed = "";               // the console's echoes, when not just the stored numbers
+  int status = 0;                        // 3: the pass ended early or skipped graphs
 };
+
+// A case whose run does everything but ends with status 3, the pass having
+// read only part of the catalogue or skipped graphs.
+malformed_case incomplete(malformed_case c) {
+  c.status = 3;
+  return c;
+}
 
 std::string zeros(int order) {
   std::string text;
@@ -60,8 +68,8 @@ std::string first_row_holding(const std::string& text) {
 // Graph 2 is unreadable at line 6 (row 2) or 5 (row 1); the message names
 // the header's line, the graph and the text found.
 malformed_case unreadable(const char* name, const std::string& catalogue, const std::string& text, int line) {
-  return {name, catalogue, {1}, false,
-          {"\"graphs.txt\", line 4: graph \"2\"", "\"" + text + "\"", "(line " + std::to_string(line) + ")"}};
+  return incomplete({name, catalogue, {1}, false,
+          {"\"graphs.txt\", line 4: graph \"2\"", "\"" + text + "\"", "(line " + std::to_string(line) + ")"}});
 }
 
 std::string ten_mib_line_of_zeros() {
@@ -82,12 +90,12 @@ std::vector<malformed_case> cases() {
       {"empty_file", "", {}, false, {}},
       {"only_blank_lines", "\n\n   \n\t\r\n\n", {}, false, {}},
       {"only_nul_and_control_bytes", std::string("\0\0\x01\x1f\n\0", 6), {}, false, {}},
-      {"header_and_no_matrix", edgeEntry("1") + "2, n = 2\n", {1}, true, {}},
-      {"header_without_line_end_at_the_end", edgeEntry("1") + "2", {1}, true, {}},
-      {"cut_in_first_row", edgeEntry("1") + "2\n0 1", {1}, true, {}},
-      {"one_row_matrix_without_line_end", edgeEntry("1") + "2\n5", {1}, true, {}},
-      {"cut_in_second_row", edgeEntry("1") + "2\n0 1 1\n1 0", {1}, true, {}},
-      {"cut_in_last_row", edgeEntry("1") + "2\n0 1 1\n1 0 1\n1 1", {1}, true, {}},
+      incomplete({"header_and_no_matrix", edgeEntry("1") + "2, n = 2\n", {1}, true, {}}),
+      incomplete({"header_without_line_end_at_the_end", edgeEntry("1") + "2", {1}, true, {}}),
+      incomplete({"cut_in_first_row", edgeEntry("1") + "2\n0 1", {1}, true, {}}),
+      incomplete({"one_row_matrix_without_line_end", edgeEntry("1") + "2\n5", {1}, true, {}}),
+      incomplete({"cut_in_second_row", edgeEntry("1") + "2\n0 1 1\n1 0", {1}, true, {}}),
+      incomplete({"cut_in_last_row", edgeEntry("1") + "2\n0 1 1\n1 0 1\n1 1", {1}, true, {}}),
       unreadable("lone_minus", later_row_holding("-"), "-", 6),
       unreadable("lone_point", later_row_holding("."), ".", 6),
       unreadable("bare_exponent", later_row_holding("1e"), "1e", 6),
@@ -106,31 +114,31 @@ std::vector<malformed_case> cases() {
       {"word_in_first_row_is_a_separator", edgeEntry("1") + "2\n0 nan 1\n1 0\n" + edgeEntry("3"), {1, 2, 3}, false, {}},
       {"order_32_is_stored", edgeEntry("1") + "32\n" + zeros(32) + edgeEntry("3"), {1, 32, 3}, false,
        {"mixes graphs of different orders"}},
-      {"order_33_is_skipped", edgeEntry("1") + "33\n" + zeros(33) + edgeEntry("3"), {1, 3}, false,
-       {"graph \"33\": order 33 is above 32"}},
-      {"row_longer_than_the_first", edgeEntry("1") + "2\n0 1\n1 0 1\n" + edgeEntry("3"), {1}, false,
-       {"\"graphs.txt\", line 4: graph \"2\"", "\"1\"", "(line 6)"}},
+      incomplete({"order_33_is_skipped", edgeEntry("1") + "33\n" + zeros(33) + edgeEntry("3"), {1, 3}, false,
+       {"graph \"33\": order 33 is above 32"}}),
+      incomplete({"row_longer_than_the_first", edgeEntry("1") + "2\n0 1\n1 0 1\n" + edgeEntry("3"), {1}, false,
+       {"\"graphs.txt\", line 4: graph \"2\"", "\"1\"", "(line 6)"}}),
       // The missing number is taken from the next line, and the text of the
       // next header cannot be read as one.
-      {"row_shorter_than_the_first", edgeEntry("1") + "2\n0 1 1\n1 0\n1 1 0\n" + edgeEntry("3, n = 2"), {1}, false,
-       {"\"graphs.txt\", line 4: graph \"2\"", "\", n = 2\""}},
+      incomplete({"row_shorter_than_the_first", edgeEntry("1") + "2\n0 1 1\n1 0\n1 1 0\n" + edgeEntry("3, n = 2"), {1}, false,
+       {"\"graphs.txt\", line 4: graph \"2\"", "\", n = 2\""}}),
       {"graph_number_at_the_limit", edgeEntry("1") + edgeEntry("2147483647") + edgeEntry("3"), {1, 2147483647, 3},
        false, {}},
-      {"graph_number_beyond_the_limit", edgeEntry("1") + edgeEntry("99999999999") + edgeEntry("3"), {1, 3}, false,
-       {"graph \"99999999999\": graph number beyond 2147483647"}},
+      incomplete({"graph_number_beyond_the_limit", edgeEntry("1") + edgeEntry("99999999999") + edgeEntry("3"), {1, 3}, false,
+       {"graph \"99999999999\": graph number beyond 2147483647"}}),
       {"nul_in_header", edgeEntry("1") + edgeEntry(std::string("Graph\0 2", 8)) + edgeEntry("3"), {1, 2, 3}, false,
        {}, "1\n" + std::string("Graph\0 2", 8) + "\n3\n"},
       {"nul_in_first_row", edgeEntry("1") + std::string("2\n0\0 1\n1 0\n", 11) + edgeEntry("3"), {1, 2, 3}, false,
        {}},
-      {"nul_in_later_row", edgeEntry("1") + std::string("2\n0 1\n\0 0\n", 10) + edgeEntry("3"), {1}, false,
-       {"graph \"2\"", "\"\\x00\"", "(line 6)"}},
-      {"ten_mib_line_of_numbers_without_line_end", ten_mib_line_of_zeros, {1}, true, {}},
-      {"ten_mib_header_without_line_end", ten_mib_header, {1}, true, {}},
+      incomplete({"nul_in_later_row", edgeEntry("1") + std::string("2\n0 1\n\0 0\n", 10) + edgeEntry("3"), {1}, false,
+       {"graph \"2\"", "\"\\x00\"", "(line 6)"}}),
+      incomplete({"ten_mib_line_of_numbers_without_line_end", ten_mib_line_of_zeros, {1}, true, {}}),
+      incomplete({"ten_mib_header_without_line_end", ten_mib_header, {1}, true, {}}),
       {"ten_mib_number", ten_mib_number, {1, 2, 3}, false, {}},
-      {"ten_mib_number_beyond_the_range", ten_mib_number_beyond_the_range, {1},
-       false, {"graph \"2\"", "cannot read a number from \"1000000000"}},
+      incomplete({"ten_mib_number_beyond_the_range", ten_mib_number_beyond_the_range, {1},
+       false, {"graph \"2\"", "cannot read a number from \"1000000000"}}),
       {"crlf_line_ends", "1\r\n0 1\r\n1 0\r\n2\r\n0 1\r\n1 0\r\n", {1, 2}, false, {}},
-      {"cr_alone_as_line_end", "1\r0 1\r1 0\r2\r0 1\r1 0\r", {}, true, {"carriage returns"}},
+      incomplete({"cr_alone_as_line_end", "1\r0 1\r1 0\r2\r0 1\r1 0\r", {}, true, {"carriage returns"}}),
       {"byte_order_mark", "\xef\xbb\xbf" + edgeEntry("1"), {1}, false, {}},
   };
 }
@@ -150,12 +158,32 @@ std::string echoes_of(const malformed_case& c) {
   return text;
 }
 
+// The last words of a run with status 3: how far the catalogue was read and
+// how many graphs were kept.  Empty for a complete run.
+std::string closing_line(const malformed_case& c, const std::string& tool, const std::string& catalogue) {
+  if (c.status == 0) return "";
+  return tool + ": the catalogue \"" + catalogue + "\" was ";
+}
+
 void expect_diagnostics(const malformed_case& c, const run_result& run) {
+  const std::string closing = closing_line(c, "adjacency_distances", "graphs.txt");
   if (c.diagnostics.empty()) {
-    EXPECT_EQ(run.err, "");
-    return;
+    // Nothing but the closing line, when there is one.
+    if (closing.empty()) {
+      EXPECT_EQ(run.err, "");
+    } else {
+      EXPECT_EQ(run.err.rfind(closing, 0), 0u) << run.err;
+      EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << run.err;
+    }
   }
   for (const std::string& part : c.diagnostics) EXPECT_NE(run.err.find(part), std::string::npos) << part;
+  if (!closing.empty()) {
+    const std::size_t at = run.err.rfind(closing);
+    ASSERT_NE(at, std::string::npos) << run.err;
+    const std::size_t n = c.stored.size();
+    EXPECT_NE(run.err.find(std::to_string(n) + (n == 1 ? " graph kept" : " graphs kept"), at), std::string::npos)
+        << run.err;
+  }
 }
 
 TEST_P(malformed_catalogue, distance_tool_keeps_what_came_before_the_fault) {
@@ -163,7 +191,7 @@ TEST_P(malformed_catalogue, distance_tool_keeps_what_came_before_the_fault) {
   work_dir dir;
   dir.write("graphs.txt", c.catalogue.make());
   const run_result run = test_support::runProgram(test_support::programPath("adjacency_distances"), dir, "7\n");
-  ASSERT_TRUE(run.exitedWith(0)) << run.describe();
+  ASSERT_TRUE(run.exitedWith(c.status)) << run.describe();
 
   const std::string console_end = "Counting distances, please wait...\n";
   const std::size_t counting = run.out.find(console_end);
@@ -188,7 +216,7 @@ TEST_P(malformed_catalogue, energy_tool_keeps_what_came_before_the_fault) {
   work_dir dir;
   dir.write("graphs_L.txt", c.catalogue.make());
   const run_result run = test_support::runProgram(test_support::programPath("laplacian_energy"), dir, "4\n");
-  ASSERT_TRUE(run.exitedWith(0)) << run.describe();
+  ASSERT_TRUE(run.exitedWith(c.status)) << run.describe();
   const std::size_t counting = run.out.find("Counting L-energies, please wait...\n");
   ASSERT_NE(counting, std::string::npos) << run.describe();
   EXPECT_EQ(run.out.substr(0, counting), echoes_of(c));
@@ -197,6 +225,9 @@ TEST_P(malformed_catalogue, energy_tool_keeps_what_came_before_the_fault) {
     const std::size_t name = part.find("\"graphs.txt\"");
     if (name != std::string::npos) part.replace(name, 12, "\"graphs_L.txt\"");
     EXPECT_NE(run.err.find(part), std::string::npos) << part;
+  }
+  if (c.status != 0) {
+    EXPECT_NE(run.err.find(closing_line(c, "laplacian_energy", "graphs_L.txt")), std::string::npos) << run.err;
   }
   EXPECT_EQ(robustness::storedGraphNumbers(dir.read("array.dat"), 544), c.stored);
   EXPECT_EQ(dir.read("energy.dat").size(), 32 * c.stored.size());
