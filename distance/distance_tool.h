@@ -2,6 +2,8 @@
 #ifndef SPECTRAL_DISTANCE_DISTANCE_TOOL_H
 #define SPECTRAL_DISTANCE_DISTANCE_TOOL_H
 
+#include <string>
+
 #include "catalogue_pass.h"
 #include "external_sort.h"
 #include "tool_settings.h"
@@ -37,7 +39,18 @@ extern const distance_tool_variant adjacency_variant;
 // status: 0, 1 when the catalogue cannot be opened, 2 when a file operation
 // failed, 3 (catalogue::incomplete_catalogue_status) when everything was
 // done but the catalogue pass ended early or skipped graphs.
-int run_distance_tool(const distance_tool_variant& variant, const runs::tool_settings& settings);
+// With `reuse`, the passes are skipped when "run_manifest.txt" shows that
+// the files in the directory were written by this program from this very
+// catalogue; otherwise the reason is given and every pass runs.
+int run_distance_tool(const distance_tool_variant& variant, const runs::tool_settings& settings,
+                      bool reuse = false);
+
+// The program's main: its command line (--help, --version, --reuse), then
+// the whole program with the settings of tool_settings::for_programs().
+int run_distance_program(const distance_tool_variant& variant, int argc, char** argv);
+
+// The --help text, made from the variant.
+std::string distance_help(const distance_tool_variant& variant);
 
 // The menu loop over the sorted run; returns at choice 7 or at the end of
 // standard input.  Throws spectral::error.

@@ -14,12 +14,55 @@
 #include "menu_input.h"
 #include "number_text.h"
 #include "open_catalogue.h"
+#include "pass_manifest.h"
+#include "program_arguments.h"
+#include "run_manifest.h"
 
 namespace spectral::energy {
 
 namespace {
 
 constexpr const char* tool_name = "laplacian_energy";
+constexpr const char* catalogue_name = "graphs_L.txt";
+
+constexpr const char* help_text =
+    "Usage: laplacian_energy [--reuse]\n"
+    "\n"
+    "Reads the catalogue \"graphs_L.txt\" in the working directory (a header line\n"
+    "\"Graph k, n = N\", then the N rows of the graph's Laplacian matrix D - A,\n"
+    "for each graph), computes each graph's Laplacian spectrum and its Laplacian\n"
+    "energy (the sum of |mu - 2m/n| over the eigenvalues mu), sorts the energies\n"
+    "and lists them from a menu on standard input.\n"
+    "\n"
+    "Files written in the working directory:\n"
+    "  Spectrum.txt       header, matrix, spectrum and 2m of every graph\n"
+    "  array.dat          544-byte spectrum record per graph\n"
+    "  energy.dat         32-byte energy record per graph, in catalogue order\n"
+    "  sort1.dat, sort2.dat  the records sorted by energy (one holds them, the\n"
+    "                     other is empty)\n"
+    "  run_manifest.txt   what --reuse checks, written last\n"
+    "\n"
+    "Menu answers, one per line:\n"
+    "  1  all energies in catalogue order  -> All_Energies.txt\n"
+    "  2  all energies, ascending          -> Energies_Ascending.txt\n"
+    "  3  all energies, descending         -> Energies_Descending.txt\n"
+    "  4  exit (so does the end of standard input)\n"
+    "Example: printf '2\\n4\\n' | laplacian_energy\n"
+    "\n"
+    "Options:\n"
+    "  --reuse     go straight to the menu when the files in the directory were\n"
+    "              written by laplacian_energy from this very catalogue\n"
+    "              (run_manifest.txt tells); otherwise say why and run every pass\n"
+    "  --help      show this help and exit\n"
+    "  --version   show the version and exit\n"
+    "\n"
+    "Environment: SPECTRAL_SORT_CHUNK_RECORDS, the records the sort holds in\n"
+    "memory at a time (default 10000000, 32 bytes each).\n"
+    "\n"
+    "Exit status: 0 after the menu's exit; 1 for a bad command line or a\n"
+    "catalogue that cannot be opened (no file touched); 2 when a file cannot\n"
+    "be read or written; 3 when everything was done but the catalogue was not\n"
+    "read to its end or graphs were skipped (standard error says how far).\n";
 
 void run_menu(const runs::sorted_run& run) {
   std::int64_t choice = 0;
@@ -47,10 +90,27 @@ void run_menu(const runs::sorted_run& run) {
 
 }  // namespace
 
-int run_energy_tool(const runs::tool_settings& settings) {
+int run_energy_tool(const runs::tool_settings& settings, bool reuse) {
   runs::install_interrupt_cleanup(tool_name);
   try {
-    const std::unique_ptr<files::catalogue_input> catalogue = catalogue::open_catalogue("graphs_L.txt");
+    const std::unique_ptr<files::catalogue_input> catalogue = catalogue::open_catalogue(catalogue_name);
+    const console::catalogue_fingerprint fingerprint = console::fingerprint_of(catalogue_name);
+    if (reuse) {
+      console::run_manifest found;
+      const std::string why = console::why_not_reusable(tool_name, catalogue_name, fingerprint, found);
+      if (why.empty()) {
+        std::fprintf(stderr, "%s: --reuse: the files here are from this catalogue; straight to the menu\n",
+                     tool_name);
+        const runs::sorted_run run(found.result);
+        run_menu(run);
+        return catalogue::report_if_incomplete(tool_name, catalogue_name, catalogue::manifest_summary(found))
+                   ? 0
+                   : catalogue::incomplete_catalogue_status;
+      }
+      std::fprintf(stderr, "%s: --reuse: %s; running every pass\n", tool_name, why.c_str());
+    }
+    // Before any file is truncated: an interrupted run leaves no manifest.
+    console::remove_run_manifest();
     files::text_output report("Spectrum.txt");
     report.stream().precision(12);
     std::int64_t graph_count = 0;
@@ -69,15 +129,25 @@ int run_energy_tool(const runs::tool_settings& settings) {
     count_energies(graph_count, settings.sort);
     const std::unique_ptr<runs::sorted_run> run =
         runs::externalSort("energy.dat", "Sorting energies, please wait...", settings.sort);
+    report.close();
+    console::write_run_manifest(catalogue::finished_run_manifest(
+        tool_name, catalogue_name, fingerprint, read, run->name(),
+        {"Spectrum.txt", "array.dat", "energy.dat", "sort1.dat", "sort2.dat"}));
     run_menu(*run);
 
-    report.close();
     return catalogue::report_if_incomplete(tool_name, catalogue->name(), read)
                ? 0
                : catalogue::incomplete_catalogue_status;
   } catch (const error& e) {
     return report_error(tool_name, e);
   }
+}
+
+int run_energy_program(int argc, char** argv) {
+  const console::program_arguments arguments =
+      console::read_program_arguments({tool_name, help_text, true}, argc, argv);
+  if (arguments.finished) return arguments.status;
+  return run_energy_tool(runs::tool_settings::for_programs(), arguments.reuse);
 }
 
 }  // namespace spectral::energy

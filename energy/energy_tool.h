@@ -28,7 +28,14 @@ void printAllEnergiesDescending(const runs::sorted_run& run);
 // The whole program; returns its exit status (0; 1 when the catalogue
 // cannot be opened; 2 when a file operation failed; 3 when everything was
 // done but the catalogue pass ended early or skipped graphs).
-int run_energy_tool(const runs::tool_settings& settings);
+// With `reuse`, the passes are skipped when "run_manifest.txt" shows that
+// the files in the directory were written by laplacian_energy from this
+// very catalogue; otherwise the reason is given and every pass runs.
+int run_energy_tool(const runs::tool_settings& settings, bool reuse = false);
+
+// The program's main: its command line (--help, --version, --reuse), then
+// the whole program with the settings of tool_settings::for_programs().
+int run_energy_program(int argc, char** argv);
 
 }  // namespace spectral::energy
 

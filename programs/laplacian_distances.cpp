@@ -1,6 +1,6 @@
 #include "distance_tool.h"
 
-int main() {
+int main(int argc, char** argv) {
   using namespace spectral;
-  return distance::run_distance_tool(distance::laplacian_variant, runs::tool_settings::for_programs());
+  return distance::run_distance_program(distance::laplacian_variant, argc, argv);
 }

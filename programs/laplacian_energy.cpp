@@ -1,6 +1,3 @@
 #include "energy_tool.h"
 
-int main() {
-  using namespace spectral;
-  return energy::run_energy_tool(runs::tool_settings::for_programs());
-}
+int main(int argc, char** argv) { return spectral::energy::run_energy_program(argc, argv); }

@@ -121,8 +121,9 @@ TEST_P(catalogue_pass, CrlfCatalogueGivesTheSameFilesAsLf) {
   ASSERT_TRUE(crlf_run.exitedWith(0)) << crlf_run.describe();
   EXPECT_EQ(crlf_run.out, lf_run.out);
   EXPECT_EQ(lf_dir.names(), crlf_dir.names());
+  // The manifest holds the catalogue's own size and hash, which differ.
   for (const std::string& name : lf_dir.names())
-    if (name != "graphs.txt") {
+    if (name != "graphs.txt" && name != "run_manifest.txt") {
       EXPECT_EQ(crlf_dir.read(name), lf_dir.read(name)) << name;
     }
 }

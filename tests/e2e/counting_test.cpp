@@ -124,9 +124,11 @@ TEST_P(sorting_pass, SortsByKeyIntoTheRunFileOfItsChunkCount) {
 
   const std::string other = std::string(c.result_file) == "sort1.dat" ? "sort2.dat" : "sort1.dat";
   const tool_info& tool = distanceTool("adjacency_distances");
-  // Nothing else is left behind: no temporary chunk files.
+  // Nothing else is left behind: no temporary chunk files (the manifest is
+  // what --reuse checks).
   EXPECT_EQ(dir.names(), (std::vector<std::string>{"array.dat", "distances.dat", tool.reports[1], "graphs.txt",
-                                                   tool.spectra_report, "sort1.dat", "sort2.dat"}));
+                                                   tool.spectra_report, "run_manifest.txt", "sort1.dat",
+                                                   "sort2.dat"}));
   EXPECT_EQ(dir.read(other), "");
   const std::string input = dir.read("distances.dat");
   const std::string sorted = dir.read(c.result_file);

@@ -19,7 +19,8 @@ const std::string sorting = "Sorting energies, please wait...\n";
 const char* const program = "laplacian_energy";
 
 std::vector<std::string> passOutputs() {
-  return {"Spectrum.txt", "array.dat", "energy.dat", "graphs_L.txt", "sort1.dat", "sort2.dat"};
+  // run_manifest.txt: what --reuse checks, written when the passes end.
+  return {"Spectrum.txt", "array.dat", "energy.dat", "graphs_L.txt", "run_manifest.txt", "sort1.dat", "sort2.dat"};
 }
 
 struct known_graph {

@@ -31,8 +31,9 @@ const char* const left_prompt = "Enter lefthand side of interval \n";
 const char* const right_prompt = "Enter righthand side of interval \n";
 
 std::vector<std::string> passOutputs(const tool_info& tool) {
+  // run_manifest.txt: what --reuse checks, written when the passes end.
   std::vector<std::string> names = {"array.dat", "distances.dat", "graphs.txt", tool.spectra_report, "sort1.dat",
-                                    "sort2.dat"};
+                                    "sort2.dat", "run_manifest.txt"};
   std::sort(names.begin(), names.end());
   return names;
 }
