@@ -57,7 +57,7 @@ int graph::edge_count() const {
   return twice / 2;
 }
 
-decode_result decodeLine(std::string_view text, graph& g, std::size_t length) {
+decode_result decode_line(std::string_view text, graph& g, std::size_t length) {
   if (length == std::string_view::npos) length = text.size();
   if (!text.empty() && text.back() == '\r' && text.size() == length) {
     text.remove_suffix(1);
@@ -137,8 +137,21 @@ std::string encode(const graph& g) {
   return text;
 }
 
-void writeCatalogueEntry(std::FILE* out, long long number, const graph& g, matrix_kind kind) {
-  std::fprintf(out, "Graph %lld, n = %d\n", number, g.order);
+std::string_view graph6_string(std::string_view line) {
+  constexpr std::string_view marker = ">>graph6<<";
+  if (line.substr(0, marker.size()) == marker) line.remove_prefix(marker.size());
+  while (!line.empty() && (line.back() == '\n' || line.back() == '\r')) line.remove_suffix(1);
+  return line;
+}
+
+void write_catalogue_entry(std::FILE* out, long long number, const graph& g, matrix_kind kind,
+                           std::string_view graph6_text) {
+  if (graph6_text.empty()) {
+    std::fprintf(out, "Graph %lld, n = %d\n", number, g.order);
+  } else {
+    std::fprintf(out, "Graph %lld, n = %d, %.*s\n", number, g.order, static_cast<int>(graph6_text.size()),
+                 graph6_text.data());
+  }
   // The longest row: 62 entries of at most three characters ("-1 ", "61 ").
   char row[max_order * 3 + 1];
   for (int i = 0; i < g.order; ++i) {

@@ -62,18 +62,25 @@ struct decode_result {
 // reader that bounds its memory keeps the first bytes of an overlong line);
 // by default it is the length of text.  On decode_status::graph, g holds the
 // graph; otherwise g is unspecified.
-decode_result decodeLine(std::string_view text, graph& g, std::size_t length = std::string_view::npos);
+decode_result decode_line(std::string_view text, graph& g, std::size_t length = std::string_view::npos);
 
 // The graph6 form of g (order 0 to max_order), without header or line end.
 std::string encode(const graph& g);
 
 enum class matrix_kind { adjacency, laplacian };
 
-// Writes one catalogue entry: the header line "Graph k, n = N", then the N
-// rows of the adjacency matrix A or of the Laplacian L = D - A, numbers
+// Writes one catalogue entry: the header line "Graph k, n = N" (with a
+// non-empty `graph6_text`, "Graph k, n = N, <graph6_text>", so that a
+// report's numbers can be traced back to the graph with one grep), then the
+// N rows of the adjacency matrix A or of the Laplacian L = D - A, numbers
 // separated by single blanks, each row ended by a line feed.  Requires
 // g.order >= 1.
-void writeCatalogueEntry(std::FILE* out, long long number, const graph& g, matrix_kind kind);
+void write_catalogue_entry(std::FILE* out, long long number, const graph& g, matrix_kind kind,
+                           std::string_view graph6_text = {});
+
+// The graph6 string of a line decode_line read as a graph: without a
+// leading ">>graph6<<" and without the line end.
+std::string_view graph6_string(std::string_view line);
 
 // Reads lines from a stream, holding at most a fixed number of bytes of each
 // whatever the input, so that memory stays bounded on any file.

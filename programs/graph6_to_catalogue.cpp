@@ -7,24 +7,28 @@
 #include <string>
 
 #include "graph6.h"
+#include "program_arguments.h"
 
 namespace {
 
 constexpr const char* program = "graph6_to_catalogue";
 
 constexpr const char* usage_text =
-    "Usage: graph6_to_catalogue [-A | -L] [FILE]\n"
+    "Usage: graph6_to_catalogue [-A | -L] [--plain] [FILE]\n"
     "\n"
     "Reads graphs in graph6 format, one to a line, from FILE or, without FILE\n"
     "or with \"-\", from standard input, and writes them to standard output as a\n"
     "catalogue for the spectral programs: for the k-th graph of the input the\n"
-    "header line \"Graph k, n = N\", then the N rows of its matrix, the numbers\n"
-    "separated by blanks.\n"
+    "header line \"Graph k, n = N, G\" (G: the graph's graph6 string, so that a\n"
+    "report's numbers lead back to the graph with one grep), then the N rows\n"
+    "of its matrix, the numbers separated by blanks.\n"
     "\n"
     "  -A, --adjacency   adjacency matrices (the default), for graphs.txt\n"
     "  -L, --laplacian   Laplacian matrices L = D - A, for graphs_L.txt\n"
     "                    (laplacian_energy)\n"
+    "  --plain           headers without the graph6 string: \"Graph k, n = N\"\n"
     "  -h, --help        show this help and exit\n"
+    "  --version         show the version and exit\n"
     "\n"
     "The header \">>graph6<<\" is accepted, empty lines are skipped, and a\n"
     "carriage return before a line end is ignored.  Orders 1 to 62 are\n"
@@ -47,6 +51,8 @@ struct options {
   graph6::matrix_kind kind = graph6::matrix_kind::adjacency;
   const char* input = nullptr;  // null: standard input
   bool help = false;
+  bool version = false;
+  bool plain = false;  // headers without the graph6 string
 };
 
 // False, with a message, for a command line that cannot be followed.
@@ -58,6 +64,10 @@ bool parseArguments(int argc, char** argv, options& chosen) {
       only_names = true;
     } else if (!only_names && (argument == "-h" || argument == "--help")) {
       chosen.help = true;
+    } else if (!only_names && argument == "--version") {
+      chosen.version = true;
+    } else if (!only_names && argument == "--plain") {
+      chosen.plain = true;
     } else if (!only_names && (argument == "-A" || argument == "--adjacency")) {
       chosen.kind = graph6::matrix_kind::adjacency;
     } else if (!only_names && (argument == "-L" || argument == "--laplacian")) {
@@ -103,6 +113,10 @@ int main(int argc, char** argv) {
     std::fputs(usage_text, stdout);
     return std::fflush(stdout) == 0 ? 0 : 2;
   }
+  if (chosen.version) {
+    std::printf("%s (spectral graph toolkit) %s\n", program, spectral::console::toolkit_version);
+    return std::fflush(stdout) == 0 ? 0 : 2;
+  }
 
   std::FILE* in = stdin;
   std::string source = "standard input";
@@ -123,7 +137,7 @@ int main(int argc, char** argv) {
   int status = 0;
 
   while (lines.next()) {
-    const graph6::decode_result result = graph6::decodeLine(lines.text(), g, lines.length());
+    const graph6::decode_result result = graph6::decode_line(lines.text(), g, lines.length());
     if (result.status == graph6::decode_status::blank) continue;
     if (result.status != graph6::decode_status::graph) {
       std::fflush(stdout);
@@ -144,7 +158,10 @@ int main(int argc, char** argv) {
           "skip it\n",
           program, source.c_str(), lines.line_number(), graph_number, g.order, graph6::max_catalogue_order);
     }
-    graph6::writeCatalogueEntry(stdout, graph_number, g, chosen.kind);
+    // The graph6 string goes into the header only when the line is held whole.
+    const bool whole = lines.text().size() == lines.length();
+    graph6::write_catalogue_entry(stdout, graph_number, g, chosen.kind,
+                                  chosen.plain || !whole ? std::string_view() : graph6::graph6_string(lines.text()));
   }
   empty_graphs.summarise("%s: %lld graphs of order 0 skipped in all\n");
   large_graphs.summarise("%s: %lld graphs with more than 32 vertices in all, which the spectral programs will skip\n");

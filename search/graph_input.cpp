@@ -100,7 +100,7 @@ bool graph_input::next_batch(std::vector<input_graph>& batch, std::size_t most) 
 bool graph_input::next_graph6(input_graph& out) {
   graph6::line_reader& reader = lines_->reader;
   while (reader.next()) {
-    const graph6::decode_result result = graph6::decodeLine(reader.text(), out.g, reader.length());
+    const graph6::decode_result result = graph6::decode_line(reader.text(), out.g, reader.length());
     if (result.status == graph6::decode_status::blank) continue;
     if (result.status != graph6::decode_status::graph) {
       fail(reader.line_number(), "graph " + std::to_string(count_ + 1) + ": " + result.message);

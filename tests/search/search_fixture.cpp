@@ -60,8 +60,8 @@ std::string catalogue_of(const std::vector<std::string>& graph6_lines) {
   long long number = 0;
   for (const std::string& line : graph6_lines) {
     graph6::graph g;
-    graph6::decodeLine(line, g);
-    graph6::writeCatalogueEntry(out, ++number, g, graph6::matrix_kind::adjacency);
+    graph6::decode_line(line, g);
+    graph6::write_catalogue_entry(out, ++number, g, graph6::matrix_kind::adjacency);
   }
   std::fclose(out);
   std::string text(data, size);

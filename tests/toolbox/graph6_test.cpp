@@ -18,7 +18,7 @@ using graph6::decode_status;
 
 graph6::graph decoded(const std::string& line) {
   graph6::graph g;
-  const graph6::decode_result result = graph6::decodeLine(line, g);
+  const graph6::decode_result result = graph6::decode_line(line, g);
   EXPECT_EQ(result.status, decode_status::graph) << line << ": " << result.message;
   return g;
 }
@@ -37,7 +37,7 @@ std::string entry(const graph6::graph& g, graph6::matrix_kind kind, long long nu
   char* text = nullptr;
   std::size_t size = 0;
   std::FILE* out = open_memstream(&text, &size);
-  graph6::writeCatalogueEntry(out, number, g, kind);
+  graph6::write_catalogue_entry(out, number, g, kind);
   std::fclose(out);
   std::string result(text, size);
   std::free(text);
@@ -82,9 +82,9 @@ TEST(Graph6Decode, PetersenGraphIsCubicWithGirthFive) {
 TEST(Graph6Decode, HeaderAndCarriageReturnAreIgnored) {
   EXPECT_EQ(edges(decoded(">>graph6<<Bg\r")), edges(decoded("Bg")));
   graph6::graph g;
-  EXPECT_EQ(graph6::decodeLine(">>graph6<<", g).status, decode_status::blank);
-  EXPECT_EQ(graph6::decodeLine("", g).status, decode_status::blank);
-  EXPECT_EQ(graph6::decodeLine("\r", g).status, decode_status::blank);
+  EXPECT_EQ(graph6::decode_line(">>graph6<<", g).status, decode_status::blank);
+  EXPECT_EQ(graph6::decode_line("", g).status, decode_status::blank);
+  EXPECT_EQ(graph6::decode_line("\r", g).status, decode_status::blank);
 }
 
 TEST(Graph6Decode, RejectsWhatIsNotGraph6) {
@@ -114,7 +114,7 @@ TEST(Graph6Decode, RejectsWhatIsNotGraph6) {
   };
   for (const bad_line& c : cases) {
     graph6::graph g;
-    const graph6::decode_result result = graph6::decodeLine(c.text, g);
+    const graph6::decode_result result = graph6::decode_line(c.text, g);
     EXPECT_EQ(result.status, c.status) << c.text;
     EXPECT_NE(result.message.find(c.message_part), std::string::npos) << c.text << ": " << result.message;
   }
@@ -123,7 +123,7 @@ TEST(Graph6Decode, RejectsWhatIsNotGraph6) {
 TEST(Graph6Decode, LengthOfAnOverlongLineCountsWholly) {
   // A reader that keeps the first bytes of a long line passes its full length.
   graph6::graph g;
-  const graph6::decode_result result = graph6::decodeLine("C~", g, 5000);
+  const graph6::decode_result result = graph6::decode_line("C~", g, 5000);
   EXPECT_EQ(result.status, decode_status::malformed);
   EXPECT_NE(result.message.find("this line has 5000"), std::string::npos) << result.message;
 }
