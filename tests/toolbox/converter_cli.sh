@@ -37,15 +37,15 @@ expect_graphs() {
 }
 ok() { passed=$((passed + 1)); }
 
-petersen='Graph 3, n = 10\n0 1 0 0 1 1 0 0 0 0\n1 0 1 0 0 0 1 0 0 0\n0 1 0 1 0 0 0 1 0 0\n0 0 1 0 1 0 0 0 1 0\n1 0 0 1 0 0 0 0 0 1\n1 0 0 0 0 0 0 1 1 0\n0 1 0 0 0 0 0 0 1 1\n0 0 1 0 0 1 0 0 0 1\n0 0 0 1 0 1 1 0 0 0\n0 0 0 0 1 0 1 1 0 0\n'
+petersen='Graph 3, n = 10, IheA@GUAo\n0 1 0 0 1 1 0 0 0 0\n1 0 1 0 0 0 1 0 0 0\n0 1 0 1 0 0 0 1 0 0\n0 0 1 0 1 0 0 0 1 0\n1 0 0 1 0 0 0 0 0 1\n1 0 0 0 0 0 0 1 1 0\n0 1 0 0 0 0 0 0 1 1\n0 0 1 0 0 1 0 0 0 1\n0 0 0 1 0 1 1 0 0 0\n0 0 0 0 1 0 1 1 0 0\n'
 
 run "header, carriage returns, path, K4, Petersen" '>>graph6<<Bg\r\nC~\r\nIheA@GUAo\n'
 expect_status 0 && expect_no_err &&
-  expect_out "Graph 1, n = 3\n0 1 0\n1 0 1\n0 1 0\nGraph 2, n = 4\n0 1 1 1\n1 0 1 1\n1 1 0 1\n1 1 1 0\n$petersen" && ok
+  expect_out "Graph 1, n = 3, Bg\n0 1 0\n1 0 1\n0 1 0\nGraph 2, n = 4, C~\n0 1 1 1\n1 0 1 1\n1 1 0 1\n1 1 1 0\n$petersen" && ok
 
 run "Laplacian matrices, last line without line feed" 'Bg\nC~' --laplacian
 expect_status 0 &&
-  expect_out "Graph 1, n = 3\n1 -1 0\n-1 2 -1\n0 -1 1\nGraph 2, n = 4\n3 -1 -1 -1\n-1 3 -1 -1\n-1 -1 3 -1\n-1 -1 -1 3\n" && ok
+  expect_out "Graph 1, n = 3, Bg\n1 -1 0\n-1 2 -1\n0 -1 1\nGraph 2, n = 4, C~\n3 -1 -1 -1\n-1 3 -1 -1\n-1 -1 3 -1\n-1 -1 -1 3\n" && ok
 
 run "empty input" ''
 expect_status 0 && expect_no_err && expect_out '' && ok
@@ -54,12 +54,12 @@ run "blank lines only" '\n\r\n\n'
 expect_status 0 && expect_no_err && expect_out '' && ok
 
 run "orders 0 and 1: order 0 skipped and keeps its number" '?\n@\n?\n'
-expect_status 0 && expect_out 'Graph 2, n = 1\n0\n' &&
+expect_status 0 && expect_out 'Graph 2, n = 1, @\n0\n' &&
   expect_err 'standard input, line 1: graph 1 has order 0, which a catalogue cannot hold; skipped' &&
   expect_err '2 graphs of order 0 skipped in all' && ok
 
 run "malformed line stops with its line number" 'Bg\n\nC~x\nBg\n'
-expect_status 2 && expect_out 'Graph 1, n = 3\n0 1 0\n1 0 1\n0 1 0\n' &&
+expect_status 2 && expect_out 'Graph 1, n = 3, Bg\n0 1 0\n1 0 1\n0 1 0\n' &&
   expect_err 'graph6_to_catalogue: standard input, line 3: a graph of order 4 takes 2 characters in graph6, this line has 3' &&
   ok
 
@@ -71,7 +71,7 @@ expect_status 2 && expect_err 'line 2: this is digraph6' && ok
 
 order63="~??~$(printf '?%.0s' $(seq 1 327))"
 run "order 63 is not supported" "Bg\n$order63\nBg\n"
-expect_status 2 && expect_out 'Graph 1, n = 3\n0 1 0\n1 0 1\n0 1 0\n' &&
+expect_status 2 && expect_out 'Graph 1, n = 3, Bg\n0 1 0\n1 0 1\n0 1 0\n' &&
   expect_err 'line 2: this graph has order 63: order 63 or more is not supported' && ok
 
 # 33 vertices, no edges: N(33) = '`', then 528 bits in 88 bytes.
@@ -99,8 +99,17 @@ expect_status 1 && expect_out '' && expect_err 'unknown option "--sparse"' && ok
 run "two input files" '' "$work/in.g6" "$work/in.g6"
 expect_status 1 && expect_err 'one input file at most' && ok
 
+# The graph6 string in the header leads back to the graph with one grep;
+# --plain keeps the headers without it.
+run "plain headers" '>>graph6<<Bg\r\nC~\n' --plain
+expect_status 0 && expect_no_err &&
+  expect_out "Graph 1, n = 3\n0 1 0\n1 0 1\n0 1 0\nGraph 2, n = 4\n0 1 1 1\n1 0 1 1\n1 1 0 1\n1 1 1 0\n" && ok
+
+run "version" '' --version
+expect_status 0 && [[ "$(cat "$work/out")" == "graph6_to_catalogue (spectral graph toolkit) "* ]] && ok
+
 run "help" '' --help
-expect_status 0 && expect_no_err && [[ "$(head -1 "$work/out")" == "Usage: graph6_to_catalogue [-A | -L] [FILE]" ]] &&
+expect_status 0 && expect_no_err && [[ "$(head -1 "$work/out")" == "Usage: graph6_to_catalogue [-A | -L] [--plain] [FILE]" ]] &&
   ok
 
 if [[ -w /dev/full ]]; then
@@ -115,7 +124,7 @@ if [[ "$memory_cap" == memory-cap ]]; then
   # 10 million graphs (20 MB in, 190 MB out) within 12 MB of address space.
   case_name="streaming under a memory cap"
   last="$(yes @ | head -n 10000000 | (ulimit -v 12288; "$converter") 2> "$work/err" | tail -n 2 | head -n 1)"
-  if [[ "$last" == "Graph 10000000, n = 1" ]]; then ok; else : > "$work/out"; fail "last header \"$last\""; fi
+  if [[ "$last" == "Graph 10000000, n = 1, @" ]]; then ok; else : > "$work/out"; fail "last header \"$last\""; fi
 fi
 
 echo "converter: $passed passed, $failures failed"

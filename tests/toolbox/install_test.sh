@@ -18,7 +18,7 @@ for program in slaplacian_distances laplacian_distances adjacency_distances lapl
   check test -x "$prefix/bin/$program"
 done
 check test -x "$prefix/libexec/spectral_toolkit/distribution_bins"
-check test "$(printf 'Bg\n' | "$prefix/bin/graph6_to_catalogue" | head -1)" == "Graph 1, n = 3"
+check test "$(printf 'Bg\n' | "$prefix/bin/graph6_to_catalogue" | head -1)" == "Graph 1, n = 3, Bg"
 if command -v gnuplot > /dev/null; then
   # The installed script finds the installed helper on its own.
   printf '1, 2 : 0.5\n' > "$prefix/report.txt"

@@ -18,7 +18,10 @@ passed=0
 
 # showg -a prints "Graph k, order n." and rows without blanks, each graph
 # after an empty line; this puts the catalogue in that form.
-as_showg() { sed -e 's/^Graph \([0-9]*\), n = \([0-9]*\)$/Graph \1, order \2./' -e '/^Graph/!s/ //g'; }
+# The graph6 string after the order is checked on its own (graph6_names).
+as_showg() { sed -e 's/^Graph \([0-9]*\), n = \([0-9]*\), .*$/Graph \1, order \2./' -e '/^Graph/!s/ //g'; }
+# The graph6 strings the headers carry, one to a line.
+graph6_names() { sed -n 's/^Graph [0-9]*, n = [0-9]*, //p'; }
 
 compare() {
   local name="$1" input="$2"
@@ -31,6 +34,13 @@ compare() {
     diff "$work/showg.txt" "$work/ours.txt" | head -20
     failures=$((failures + 1))
   fi
+  # Each header names its graph in graph6, exactly as the input line had it.
+  if "$converter" < "$input" 2> /dev/null | graph6_names | cmp -s - <(sed 's/^>>graph6<<//' "$input"); then
+    passed=$((passed + 1))
+  else
+    echo "FAIL: $name: the headers do not carry the input's graph6 strings"
+    failures=$((failures + 1))
+  fi
 }
 
 nauty-geng -q 6 > "$work/geng6.g6"
@@ -40,10 +50,11 @@ compare "random graphs of orders 1 to 62" "$work/random.g6"
 nauty-geng -q -c 6 | sed '1s/^/>>graph6<</' > "$work/header.g6"
 compare "the >>graph6<< header" "$work/header.g6"
 
-# The example catalogues are geng's graphs on 5 vertices, converted.
+# The example catalogues are geng's graphs on 5 vertices, converted with
+# the plain headers.
 for pair in "graphs.txt:-A" "graphs_L.txt:-L"; do
   file="${pair%%:*}"
-  if nauty-geng -q 5 | "$converter" "${pair##*:}" | cmp -s - "$examples/$file"; then
+  if nauty-geng -q 5 | "$converter" --plain "${pair##*:}" | cmp -s - "$examples/$file"; then
     passed=$((passed + 1))
   else
     echo "FAIL: examples/$file is not the catalogue of nauty-geng 5 (${pair##*:})"
