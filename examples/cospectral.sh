@@ -8,24 +8,28 @@
 # graphs that appear in some pair, and sets the counts beside the published
 # ones (Haemers and Spence, 2004).
 #
-# Usage: examples/cospectral.sh [--keep] [n]     (n from 1 to 8, default 7)
+# Usage: examples/cospectral.sh [--keep] [--install] [n]   (n from 1 to 8, default 7)
 #   n = 7 takes about a second; n = 8 (12346 graphs, 76 million pairs) a
 #   few minutes and some 15 GB of temporary files.
 #   --keep  keep the working directory (its path is printed), for instance to
 #           plot a sort file with tools/plot_distribution
+#   --install  install nauty with apt-get when it is missing (as root);
+#           without it the script only says what is missing and how to get it
 # The programs are built in build/ under the repository, or taken from the
 # folder SPECTRAL_BIN names.  The exit status is 0 when every count agrees
 # with the published one, 1 when one differs or the run fails.
 set -euo pipefail
 
 keep=false
+install=false
 order=7
 for argument in "$@"; do
   case "$argument" in
     --keep) keep=true ;;
+    --install) install=true ;;
     -h|--help) awk 'NR > 1 && !/^#/ { exit } NR > 1 { sub(/^# ?/, ""); print }' "$0"; exit 0 ;;
     [1-8]) order="$argument" ;;
-    *) echo "cospectral.sh: unknown argument \"$argument\" (an order from 1 to 8, or --keep)" >&2; exit 1 ;;
+    *) echo "cospectral.sh: unknown argument \"$argument\" (an order from 1 to 8, --keep or --install)" >&2; exit 1 ;;
   esac
 done
 
@@ -40,12 +44,14 @@ else
   bin="$root/build/bin"
 fi
 
+# Nothing is installed unless asked for with --install.
 if ! command -v nauty-geng > /dev/null; then
-  if [[ "$(id -u)" == 0 ]] && command -v apt-get > /dev/null; then
+  if $install; then
     echo "Installing nauty with apt-get ..."
-    apt-get update > /dev/null && DEBIAN_FRONTEND=noninteractive apt-get install -y nauty > /dev/null
+    apt-get install -y nauty
   else
-    echo "cospectral.sh: nauty's geng is needed (Debian: apt-get install nauty)" >&2
+    echo "cospectral.sh: nauty's geng (nauty-geng) is missing; install it with: apt-get install nauty" >&2
+    echo "  (or run this script with --install to do so)" >&2
     exit 1
   fi
 fi

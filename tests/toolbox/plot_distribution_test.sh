@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # tools/plot_distribution on a real run file (slaplacian_distances on the
 # 34 graphs of the example catalogue), on a query report and on an empty run
-# file: each gives a PNG, and the counts drawn add up to the records.
+# file and on a run directory: each gives a PNG, and the counts drawn add up
+# to the records; an empty run file is an error naming the one to use.
 # Exits 77 (skipped) without gnuplot.
 #   plot_distribution_test.sh PLOT_SCRIPT DISTRIBUTION_BINS SLAPLACIAN_DISTANCES EXAMPLES_DIR
 set -uo pipefail
@@ -35,9 +36,20 @@ check test "$("$plot" --log --bins 10 -t "the example's \"34\" graphs" -o "$work
 check is_png "$work/report plot.png"
 check test "$(total slaplacian_result.txt)" == "$pairs"
 
+# The empty run file is an error that names the one holding the result.
 : > sort1.dat
-check test "$("$plot" sort1.dat)" == sort1_histogram.png
-check is_png sort1_histogram.png
+"$plot" sort1.dat > out.txt 2> err.txt
+check test $? == 1
+check grep -q '"sort1.dat" is empty; the result of this run is in "./sort2.dat"' err.txt
+check test ! -e sort1_histogram.png
+
+# A run directory: the run file that holds the result is found.
+check test "$(cd / && "$plot" -o "$work/dir.png" "$work")" == "$work/dir.png"
+check is_png "$work/dir.png"
+mkdir empty_run && : > empty_run/sort1.dat && : > empty_run/sort2.dat
+"$plot" empty_run > /dev/null 2> err.txt
+check test $? == 1
+check grep -q 'neither "empty_run/sort1.dat" nor "empty_run/sort2.dat" holds a record' err.txt
 
 "$plot" missing.dat > /dev/null 2> err.txt
 check test $? == 1
