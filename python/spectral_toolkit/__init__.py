@@ -154,6 +154,12 @@ def _check_record_order(n):
         raise ValueError(f"order {n} is above {MAX_RECORD_ORDER}, the most the programs' records hold")
 
 
+def _threads(threads):
+    if isinstance(threads, bool) or not isinstance(threads, (int, np.integer)) or not 1 <= threads <= 1024:
+        raise ValueError(f"threads must be an integer from 1 to 1024, not {threads!r}")
+    return int(threads)
+
+
 def _matrix_name(matrix, given):
     if matrix == "given":
         return "A", True
@@ -182,7 +188,7 @@ def spectrum(g, matrix="Q", given=False, threads=DEFAULT_THREADS):
     arrays."""
     kind, given = _matrix_name(matrix, given)
     single, items = _graphs(g, "spectrum")
-    found = _core.spectra([_read_matrix(item, given) for item in items], kind, threads)
+    found = _core.spectra([_read_matrix(item, given) for item in items], kind, _threads(threads))
     return found[0] if single else found
 
 
@@ -215,7 +221,7 @@ def laplacian_energy(g, given=False, threads=DEFAULT_THREADS):
         m = _given(item) if given else _laplacian(_adjacency(item))
         _check_record_order(m.shape[0])
         laplacians.append(m)
-    found = _core.laplacian_energies(laplacians, threads)
+    found = _core.laplacian_energies(laplacians, _threads(threads))
     return found[0] if single else found
 
 
@@ -253,7 +259,7 @@ def _run_search(name, graphs, matrix, *arguments, threads):
     if matrix not in ("A", "L", "Q", "S"):
         raise ValueError(f'matrix must be "A", "L", "Q" or "S", not {matrix!r}')
     file_name, arrays = _search_source(graphs)
-    return getattr(_core, name)(file_name if arrays is None else arrays, matrix, *arguments, threads)
+    return getattr(_core, name)(file_name if arrays is None else arrays, matrix, *arguments, _threads(threads))
 
 
 def _pairs(found, offset=1):

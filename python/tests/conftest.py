@@ -7,7 +7,7 @@ import numpy as np
 import pytest
 
 SOURCE_DIR = os.environ.get("SPECTRAL_SOURCE_DIR", os.path.join(os.path.dirname(__file__), "..", ".."))
-BIN_DIR = os.environ.get("SPECTRAL_BIN_DIR", os.path.join(SOURCE_DIR, "build", "bin"))
+BIN_DIR = os.path.abspath(os.environ.get("SPECTRAL_BIN_DIR", os.path.join(SOURCE_DIR, "build", "bin")))
 
 
 def read_catalogue(path):

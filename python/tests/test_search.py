@@ -101,5 +101,7 @@ def test_search_refuses_bad_input(tmp_path):
         st.pairs_below(tmp_path / "missing.g6", 1)
     with pytest.raises(ValueError, match="width"):
         st.histogram(["C~", "Cr"], 0)
+    with pytest.raises(ValueError, match="threads"):
+        st.cospectral_classes(["C~", "Cr"], threads=0)
     with pytest.raises(ValueError, match="k must be"):
         st.nearest_pairs(["C~", "Cr"], -1)
