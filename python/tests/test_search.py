@@ -1,6 +1,7 @@
 """The commands of spectral_search from Python: exact cospectral classes,
 and pair results whose distances are distance()'s, bit for bit."""
 import itertools
+import os
 import shutil
 import subprocess
 
@@ -105,3 +106,33 @@ def test_search_refuses_bad_input(tmp_path):
         st.cospectral_classes(["C~", "Cr"], threads=0)
     with pytest.raises(ValueError, match="k must be"):
         st.nearest_pairs(["C~", "Cr"], -1)
+
+
+def run_spectral_search(*arguments):
+    from conftest import BIN_DIR
+    program = os.path.join(BIN_DIR, "spectral_search")
+    if not os.access(program, os.X_OK):
+        pytest.fail(f"{program} is not built")
+    return subprocess.run([program, *arguments], check=True, capture_output=True, text=True).stdout.splitlines()
+
+
+@pytest.mark.parametrize("matrix", ["L", "Q"])
+def test_the_same_answers_as_spectral_search(graphs_on_7, matrix):
+    path, _ = graphs_on_7
+
+    def pair_lines(pairs):
+        return [(f"{i + 1}, {j + 1}", float(d)) for i, j, d in pairs]
+
+    def program_pairs(lines):
+        return [(line.split(" : ")[0], float(line.split(" : ")[1])) for line in lines]
+
+    for mine, theirs in [(st.pairs_below(path, "0.3", matrix=matrix), ["below", "0.3"]),
+                         (st.nearest_pairs(path, 300, matrix=matrix), ["nearest", "300"])]:
+        expected = program_pairs(run_spectral_search("--matrix", matrix, *theirs, str(path)))
+        assert [p for p, _ in pair_lines(mine)] == [p for p, _ in expected]
+        assert all(abs(a - b) < 1e-11 for (_, a), (_, b) in zip(pair_lines(mine), expected))
+    lines = run_spectral_search("--matrix", matrix, "neighbours", str(path))
+    listed = [line for line in lines if line[0].isdigit()]
+    mine = st.neighbours(path, matrix=matrix)
+    assert [f"{g + 1} : {' '.join(str(h + 1) for h in mates)}" for g, mates, _ in mine] == \
+        [line.rsplit(" : ", 1)[0] for line in listed]
