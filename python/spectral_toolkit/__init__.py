@@ -1,0 +1,320 @@
+"""spectral_toolkit: the spectral toolkit's exact spectra from Python.
+
+The numbers are the programs' numbers, to the last bit: the same x87
+Jacobi method in long double, the same graph matrices, the same sums.
+
+Graphs in: a networkx graph (undirected, no loops; its nodes in
+``G.nodes`` order), a square numpy array (a 0/1 adjacency matrix, or with
+``given=True`` any symmetric matrix taken as a catalogue holds it), a graph6
+line as str or bytes, or an iterable of these.  The search commands also
+take a graph6 file as a ``pathlib.Path``.
+
+    spectrum(g, matrix="Q")      numpy.longdouble array, ascending, as in "array.dat"
+    distance(g, h, matrix="Q")   numpy.longdouble, the distance tools' sum
+    laplacian_energy(g)          numpy.longdouble, as laplacian_energy computes it
+    cospectral_classes(graphs, matrix="Q")
+    pairs_below(graphs, D, matrix="Q")
+    nearest_pairs(graphs, k, matrix="Q")
+    neighbours(graphs, matrix="Q")
+    histogram(graphs, width, matrix="Q")
+    open_records(path, kind=None)  the programs' binary files, memory-mapped
+
+The search commands name graphs by their 0-based position in the input.
+"""
+import os
+
+import numpy as np
+
+from . import _core
+from .records import open_records, record_dtype  # noqa: F401
+
+# numpy.longdouble must be the x87 80-bit value in a 16-byte slot, the
+# type of every value in the records.
+if np.dtype(np.longdouble).itemsize != 16 or np.finfo(np.longdouble).nmant != 63 or _core.long_double_digits != 64:
+    raise ImportError("spectral_toolkit needs numpy.longdouble to be the x87 extended type in 16 bytes")
+
+__all__ = [
+    "spectrum", "distance", "laplacian_energy", "read_graph6",
+    "cospectral_classes", "pairs_below", "nearest_pairs", "neighbours", "histogram",
+    "open_records", "record_dtype",
+]
+
+MAX_RECORD_ORDER = _core.max_record_order  # the most vertices a record holds
+MAX_GRAPH6_ORDER = _core.max_graph6_order  # the most vertices the search takes
+DEFAULT_THREADS = 2
+
+
+# ---- graphs in ----
+
+def _is_networkx(g):
+    return hasattr(g, "nodes") and hasattr(g, "edges") and hasattr(g, "number_of_nodes")
+
+
+def _is_single(g):
+    """True for one graph, False for an iterable of graphs."""
+    if isinstance(g, (str, bytes, bytearray)) or _is_networkx(g):
+        return True
+    if isinstance(g, np.ndarray):
+        return g.ndim == 2
+    return False
+
+
+def _from_networkx(g):
+    if g.is_directed():
+        raise ValueError("a directed graph was given; the spectra are of undirected graphs")
+    if g.is_multigraph():
+        raise ValueError("a multigraph was given; the spectra are of simple graphs")
+    nodes = list(g.nodes)
+    place = {v: k for k, v in enumerate(nodes)}
+    a = np.zeros((len(nodes), len(nodes)), dtype=np.uint8)
+    for u, v in g.edges():
+        if u == v:
+            raise ValueError(f"the graph has a loop at node {u!r}")
+        a[place[u], place[v]] = a[place[v], place[u]] = 1
+    return a
+
+
+def _from_graph6(text):
+    if isinstance(text, str):
+        try:
+            text = text.encode("ascii")
+        except UnicodeEncodeError:
+            raise ValueError("graph6 text is printable ASCII") from None
+    text = bytes(text).rstrip(b"\r\n")
+    if b"\n" in text:
+        raise ValueError("one graph6 line was expected; pass a list of lines or a pathlib.Path of a graph6 file")
+    return _core.decode_graph6(text)
+
+
+def _adjacency_of_array(a):
+    a = np.asarray(a)
+    if a.ndim != 2 or a.shape[0] != a.shape[1]:
+        raise ValueError(f"a square matrix was expected, not an array of shape {a.shape}")
+    if a.dtype == object or not (np.issubdtype(a.dtype, np.number) or a.dtype == np.bool_):
+        raise TypeError(f"a numeric matrix was expected, not dtype {a.dtype}")
+    if not np.all((a == 0) | (a == 1)):
+        raise ValueError("an adjacency matrix holds only 0 and 1 (use given=True for any other matrix)")
+    if not np.array_equal(a, a.T):
+        raise ValueError("the adjacency matrix is not symmetric")
+    if np.any(np.diagonal(a) != 0):
+        raise ValueError("the adjacency matrix has a loop (a 1 on its diagonal)")
+    return a.astype(np.uint8)
+
+
+def _adjacency(g):
+    """One graph as its 0/1 adjacency matrix (numpy uint8)."""
+    if isinstance(g, (str, bytes, bytearray)):
+        a = _from_graph6(g)
+    elif _is_networkx(g):
+        a = _from_networkx(g)
+    elif isinstance(g, np.ndarray):
+        a = _adjacency_of_array(g)
+    else:
+        raise TypeError(f"a graph was expected (networkx graph, square numpy array or graph6 text), "
+                        f"not {type(g).__name__}")
+    if a.shape[0] == 0:
+        raise ValueError("a graph with no vertex has no spectrum")
+    return a
+
+
+def _given(g):
+    """A matrix taken as is, as a catalogue holds it (numpy longdouble)."""
+    if not isinstance(g, np.ndarray):
+        raise TypeError(f"given=True takes a square numpy array, not {type(g).__name__}")
+    if g.ndim != 2 or g.shape[0] != g.shape[1] or g.shape[0] == 0:
+        raise ValueError(f"a non-empty square matrix was expected, not an array of shape {g.shape}")
+    if g.dtype == object or not (np.issubdtype(g.dtype, np.number) or g.dtype == np.bool_):
+        raise TypeError(f"a numeric matrix was expected, not dtype {g.dtype}")
+    if np.iscomplexobj(g):
+        raise TypeError("a real matrix was expected")
+    m = np.ascontiguousarray(g, dtype=np.longdouble)
+    if not np.all(np.isfinite(m)):
+        raise ValueError("the matrix holds a value that is not finite")
+    if not np.array_equal(m, m.T):
+        raise ValueError("the matrix is not symmetric")
+    return m
+
+
+def _graphs(g, what):
+    """(single, list of items) for one graph or an iterable of graphs."""
+    if _is_single(g):
+        return True, [g]
+    try:
+        items = list(g)
+    except TypeError:
+        raise TypeError(f"{what} takes a graph or an iterable of graphs, not {type(g).__name__}") from None
+    for item in items:
+        if not _is_single(item):
+            raise TypeError(f"an iterable of graphs was expected; it holds a {type(item).__name__}")
+    return False, items
+
+
+def _check_record_order(n):
+    if n > MAX_RECORD_ORDER:
+        raise ValueError(f"order {n} is above {MAX_RECORD_ORDER}, the most the programs' records hold")
+
+
+def _threads(threads):
+    if isinstance(threads, bool) or not isinstance(threads, (int, np.integer)) or not 1 <= threads <= 1024:
+        raise ValueError(f"threads must be an integer from 1 to 1024, not {threads!r}")
+    return int(threads)
+
+
+def _matrix_name(matrix, given):
+    if matrix == "given":
+        return "A", True
+    if matrix not in ("A", "L", "Q"):
+        raise ValueError(f'matrix must be "A", "L", "Q" or "given", not {matrix!r}')
+    return matrix, given
+
+
+def _read_matrix(g, given):
+    """The matrix a catalogue would hold for g, as long double."""
+    m = _given(g) if given else np.ascontiguousarray(_adjacency(g), dtype=np.longdouble)
+    _check_record_order(m.shape[0])
+    return m
+
+
+# ---- the programs' computations ----
+
+def spectrum(g, matrix="Q", given=False, threads=DEFAULT_THREADS):
+    """The spectrum the distance tools store in "array.dat": the eigenvalues
+    of the adjacency matrix A, of L = D - A or of Q = D + A (matrix="A", "L",
+    "Q"), rounded to 12 decimals, ascending, as numpy.longdouble.
+
+    With given=True (or matrix="given") the array is taken as the matrix a
+    catalogue holds, any symmetric real matrix, and matrix="L"/"Q" build
+    Matrix_L/Matrix_Q of it as the tools do.  For an iterable, a list of
+    arrays."""
+    kind, given = _matrix_name(matrix, given)
+    single, items = _graphs(g, "spectrum")
+    found = _core.spectra([_read_matrix(item, given) for item in items], kind, _threads(threads))
+    return found[0] if single else found
+
+
+def distance(g, h, matrix="Q", given=False):
+    """The distance tools' distance of two graphs: the sum over p ascending
+    of |x_p - y_p| in long double, a missing eigenvalue counting as 0."""
+    kind, given = _matrix_name(matrix, given)
+    if not (_is_single(g) and _is_single(h)):
+        raise TypeError("distance takes two graphs")
+    x, y = _core.spectra([_read_matrix(g, given), _read_matrix(h, given)], kind, 1)
+    return _core.spectral_distance(x, y)[0]
+
+
+def _laplacian(a):
+    """The Laplacian matrix as graph6_to_catalogue -L writes it and the
+    energy tool reads it: degrees, -1 for an edge, 0 elsewhere."""
+    m = np.where(a != 0, np.longdouble(-1), np.longdouble(0))
+    np.fill_diagonal(m, a.sum(axis=1).astype(np.longdouble))
+    return np.ascontiguousarray(m)
+
+
+def laplacian_energy(g, given=False, threads=DEFAULT_THREADS):
+    """The Laplacian energy as laplacian_energy computes it: with d = 2m / n
+    (2m the trace of the Laplacian), the sum of |mu - d| over the Laplacian
+    eigenvalues mu.  With given=True the array is the Laplacian matrix
+    itself, as "graphs_L.txt" holds it.  For an iterable, an array."""
+    single, items = _graphs(g, "laplacian_energy")
+    laplacians = []
+    for item in items:
+        m = _given(item) if given else _laplacian(_adjacency(item))
+        _check_record_order(m.shape[0])
+        laplacians.append(m)
+    found = _core.laplacian_energies(laplacians, _threads(threads))
+    return found[0] if single else found
+
+
+def read_graph6(path):
+    """The graphs of a graph6 file, one 0/1 adjacency array a line."""
+    with open(path, "rb") as lines:
+        for line in lines:
+            line = line.rstrip(b"\r\n")
+            if line.startswith(b">>graph6<<"):
+                line = line[len(b">>graph6<<"):]
+            if line:
+                yield _from_graph6(line)
+
+
+# ---- the commands of spectral_search ----
+
+def _search_source(graphs):
+    """A graph6 file name (for a path) or a list of 0/1 adjacency arrays."""
+    if isinstance(graphs, os.PathLike):
+        path = os.fspath(graphs)
+        with open(path, "rb"):  # FileNotFoundError, PermissionError, as open() says them
+            pass
+        return path, None
+    single, items = _graphs(graphs, "the search")
+    if single:
+        raise TypeError("the search takes an iterable of graphs or a pathlib.Path of a graph6 file, not one graph")
+    arrays = [_adjacency(item) for item in items]
+    for a in arrays:
+        if a.shape[0] > MAX_GRAPH6_ORDER:
+            raise ValueError(f"order {a.shape[0]} is above {MAX_GRAPH6_ORDER}, the most the search takes")
+    return None, arrays
+
+
+def _run_search(name, graphs, matrix, *arguments, threads):
+    if matrix not in ("A", "L", "Q", "S"):
+        raise ValueError(f'matrix must be "A", "L", "Q" or "S", not {matrix!r}')
+    file_name, arrays = _search_source(graphs)
+    return getattr(_core, name)(file_name if arrays is None else arrays, matrix, *arguments, _threads(threads))
+
+
+def _pairs(found, offset=1):
+    first, second, d = found
+    return [(int(i) - offset, int(j) - offset, d[k]) for k, (i, j) in enumerate(zip(first, second))]
+
+
+def _long_double(value, what):
+    """A number as a long double; a str is read at full precision, as the
+    programs read a number typed at their menus."""
+    try:
+        v = np.longdouble(value)
+    except (TypeError, ValueError):
+        raise TypeError(f"{what} must be a number, not {value!r}") from None
+    if not np.isfinite(v):
+        raise ValueError(f"{what} must be finite")
+    return np.array([v], dtype=np.longdouble)
+
+
+def cospectral_classes(graphs, matrix="Q", threads=DEFAULT_THREADS):
+    """The classes of two or more graphs with equal characteristic
+    polynomials (exact integers, no floating point), as tuples of positions,
+    each in input order, the classes ordered by their first graph.  matrix
+    "A", "L", "Q" or "S" (Seidel)."""
+    found = _run_search("cospectral_classes", graphs, matrix, threads=threads)
+    return [tuple(g - 1 for g in members) for members in found]
+
+
+def pairs_below(graphs, bound, matrix="Q", threads=DEFAULT_THREADS):
+    """Every pair (i, j, d), i before j, with d < bound - 1e-11 (the distance
+    tools' "less than" query), nearest first.  Give bound as a str ("1e-9")
+    to have it read as the programs read it."""
+    return _pairs(_run_search("pairs_below", graphs, matrix, _long_double(bound, "the bound"), threads=threads))
+
+
+def nearest_pairs(graphs, k, matrix="Q", threads=DEFAULT_THREADS):
+    """The k nearest pairs (i, j, d), nearest first."""
+    if isinstance(k, bool) or not isinstance(k, (int, np.integer)) or k < 0:
+        raise ValueError(f"k must be a non-negative integer, not {k!r}")
+    return _pairs(_run_search("nearest_pairs", graphs, matrix, int(k), threads=threads))
+
+
+def neighbours(graphs, matrix="Q", threads=DEFAULT_THREADS):
+    """For every graph (in input order) its nearest graphs:
+    (i, (j, ...), d)."""
+    found = _run_search("neighbours", graphs, matrix, threads=threads)
+    return [(g - 1, tuple(h - 1 for h in mates), d[0]) for g, mates, d in found]
+
+
+def histogram(graphs, width, matrix="Q", threads=DEFAULT_THREADS):
+    """The exact distances of all pairs in bins [k width, (k+1) width):
+    (edges, counts), edges a longdouble array one longer than counts, up to
+    the last non-empty bin."""
+    w = _long_double(width, "the width")
+    if not w[0] > 0:
+        raise ValueError("the width must be positive")
+    edges, counts, _pairs_total = _run_search("histogram", graphs, matrix, w, threads=threads)
+    return edges, counts

@@ -1,0 +1,325 @@
+// spectral_toolkit._core: the toolkit's C++ computations for the Python
+// package around it (python/spectral_toolkit/__init__.py), which turns
+// networkx graphs, numpy arrays and graph6 text into the plain arrays taken
+// here and checks them.  Everything here computes what the programs compute,
+// with the same code: the matrix library's Matrix_Q, Matrix_L and spectrum,
+// the tools' long double sums, and the search library.
+//
+// The interpreter lock is released around every computation; the inputs are
+// copied into C++ values before, and the results turned into Python objects
+// after.
+#include <pybind11/numpy.h>
+#include <pybind11/pybind11.h>
+#include <pybind11/stl.h>
+
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <limits>
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+#include "graph6.h"
+#include "graph_input.h"
+#include "library_api.h"
+#include "matrix.h"
+#include "parallel.h"
+#include "thread_pool.h"
+
+namespace py = pybind11;
+using spectral::matrix::symmetric_matrix;
+
+namespace {
+
+// The 16-byte slot of the records holds the x87 value; numpy.longdouble
+// must be the same type for the arrays to share the records' bytes.
+static_assert(sizeof(long double) == 16, "long double in a 16-byte slot, as in the records");
+
+using long_array = py::array_t<long double, py::array::c_style | py::array::forcecast>;
+using byte_array = py::array_t<std::uint8_t, py::array::c_style | py::array::forcecast>;
+
+// A square matrix copied out of a numpy array, row-major.
+struct square {
+  int order = 0;
+  std::vector<long double> values;
+};
+
+square square_of(const long_array& a) {
+  if (a.ndim() != 2 || a.shape(0) != a.shape(1)) throw py::value_error("a square matrix was expected");
+  square s;
+  s.order = static_cast<int>(a.shape(0));
+  s.values.assign(a.data(), a.data() + a.size());
+  return s;
+}
+
+std::vector<square> squares_of(const std::vector<long_array>& arrays) {
+  std::vector<square> out;
+  out.reserve(arrays.size());
+  for (const long_array& a : arrays) out.push_back(square_of(a));
+  return out;
+}
+
+long_array to_array(const std::vector<long double>& values) {
+  long_array out(static_cast<py::ssize_t>(values.size()));
+  std::copy(values.begin(), values.end(), out.mutable_data());
+  return out;
+}
+
+// The graph matrix the distance tools build from the matrix a catalogue
+// holds: as read for A, Matrix_Q or Matrix_L of it for Q and L.
+symmetric_matrix graph_matrix(const square& read, char kind) {
+  const symmetric_matrix m(read.order, read.values);
+  if (kind == 'Q') return spectral::matrix::Matrix_Q(m);
+  if (kind == 'L') return spectral::matrix::Matrix_L(m);
+  return m;
+}
+
+char spectrum_kind(const std::string& name) {
+  if (name == "A" || name == "Q" || name == "L") return name[0];
+  throw py::value_error("matrix must be \"A\", \"L\" or \"Q\", not \"" + name + "\"");
+}
+
+std::vector<py::object> spectra(const std::vector<long_array>& arrays, const std::string& matrix, int threads) {
+  const char kind = spectrum_kind(matrix);
+  const std::vector<square> read = squares_of(arrays);
+  std::vector<std::vector<long double>> found(read.size());
+  {
+    py::gil_scoped_release released;
+    spectral::run_in_parallel(threads, static_cast<std::int64_t>(read.size()), [&](std::int64_t first, std::int64_t last) {
+      for (std::int64_t k = first; k < last; ++k) {
+        const auto g = static_cast<std::size_t>(k);
+        found[g] = spectral::matrix::spectrum(graph_matrix(read[g], kind));
+      }
+    });
+  }
+  std::vector<py::object> out;
+  out.reserve(found.size());
+  for (const auto& values : found) out.push_back(to_array(values));
+  return out;
+}
+
+// The energy tool's computation on the Laplacian matrices as read:
+// d = Two_Times_Edges / n, then the sum of |mu - d| in ascending order.
+long_array laplacian_energies(const std::vector<long_array>& arrays, int threads) {
+  const std::vector<square> read = squares_of(arrays);
+  std::vector<long double> energies(read.size());
+  {
+    py::gil_scoped_release released;
+    spectral::run_in_parallel(threads, static_cast<std::int64_t>(read.size()), [&](std::int64_t first, std::int64_t last) {
+      for (std::int64_t k = first; k < last; ++k) {
+        const auto g = static_cast<std::size_t>(k);
+        const symmetric_matrix m(read[g].order, read[g].values);
+        const std::vector<long double> mu = spectral::matrix::spectrum(m);
+        const long double d = spectral::matrix::Two_Times_Edges(m) / static_cast<long double>(m.order());
+        long double energy = 0.0L;
+        for (const long double value : mu) energy = energy + std::fabs(value - d);
+        energies[g] = energy;
+      }
+    });
+  }
+  return to_array(energies);
+}
+
+// The distance tools' distance: p ascending over the longer spectrum, a
+// missing eigenvalue counting as 0, fabsl of the differences summed in
+// long double from 0.
+long_array spectral_distance(const long_array& x, const long_array& y) {
+  if (x.ndim() != 1 || y.ndim() != 1) throw py::value_error("two spectra (one-dimensional arrays) were expected");
+  const py::ssize_t count = x.shape(0) > y.shape(0) ? x.shape(0) : y.shape(0);
+  long double sum = 0.0L;
+  for (py::ssize_t p = 0; p < count; ++p) {
+    const long double a = p < x.shape(0) ? x.data()[p] : 0.0L;
+    const long double b = p < y.shape(0) ? y.data()[p] : 0.0L;
+    sum = sum + std::fabs(a - b);
+  }
+  return to_array({sum});
+}
+
+// One graph6 line to its 0/1 adjacency matrix.
+byte_array decode_graph6(const py::bytes& data) {
+  const std::string text = data;
+  graph6::graph g;
+  const graph6::decode_result result = graph6::decodeLine(text, g);
+  if (result.status == graph6::decode_status::blank) throw py::value_error("graph6: no graph in \"" + text + "\"");
+  if (result.status != graph6::decode_status::graph) throw py::value_error("graph6: " + result.message);
+  byte_array out({g.order, g.order});
+  std::uint8_t* cells = out.mutable_data();
+  for (int i = 0; i < g.order; ++i) {
+    for (int j = 0; j < g.order; ++j) cells[i * g.order + j] = g.adjacent(i, j) ? 1 : 0;
+  }
+  return out;
+}
+
+// ---- the search's commands ----
+
+spectral_search::matrix_kind search_kind(const std::string& name) {
+  if (name == "A") return spectral_search::matrix_kind::adjacency;
+  if (name == "L") return spectral_search::matrix_kind::laplacian;
+  if (name == "Q") return spectral_search::matrix_kind::signless_laplacian;
+  if (name == "S") return spectral_search::matrix_kind::seidel;
+  throw py::value_error("matrix must be \"A\", \"L\", \"Q\" or \"S\", not \"" + name + "\"");
+}
+
+// The graphs of a search: a graph6 file named by the caller, or graphs
+// handed over as 0/1 matrices (checked in Python), written to a temporary
+// graph6 file that the search reads as it reads any input and that is
+// removed as soon as it is open.
+class search_input {
+ public:
+  explicit search_input(const py::object& source) {
+    if (py::isinstance<py::str>(source)) {
+      file_name_ = source.cast<std::string>();
+      return;
+    }
+    for (const py::handle item : source) {
+      const byte_array a = py::reinterpret_borrow<py::object>(item);
+      if (a.ndim() != 2 || a.shape(0) != a.shape(1) || a.shape(0) > graph6::max_order) {
+        throw py::value_error("a square 0/1 matrix of order at most 62 was expected");
+      }
+      graph6::graph g;
+      g.order = static_cast<int>(a.shape(0));
+      for (int i = 0; i < g.order; ++i) {
+        for (int j = i + 1; j < g.order; ++j) {
+          if (a.data()[i * g.order + j] != 0) g.connect(i, j);
+        }
+      }
+      graphs_.push_back(g);
+    }
+    temporary_ = true;
+  }
+
+  // Opens the input (without the interpreter lock).
+  std::unique_ptr<spectral_search::graph_input> open() {
+    if (!temporary_) {
+      return std::make_unique<spectral_search::graph_input>(file_name_, spectral_search::input_format::graph6);
+    }
+    const char* directory = std::getenv("TMPDIR");
+    std::string name = std::string(directory != nullptr && *directory != '\0' ? directory : "/tmp") +
+                       "/spectral_toolkit_XXXXXX";
+    const int fd = ::mkstemp(name.data());
+    if (fd < 0) throw std::runtime_error("cannot make a temporary file in " + name);
+    std::FILE* file = ::fdopen(fd, "wb");
+    if (file == nullptr) {
+      ::close(fd);
+      ::unlink(name.c_str());
+      throw std::runtime_error("cannot write the temporary file " + name);
+    }
+    bool written = true;
+    for (const graph6::graph& g : graphs_) {
+      const std::string line = graph6::encode(g) + "\n";
+      written = written && std::fwrite(line.data(), 1, line.size(), file) == line.size();
+    }
+    written = std::fclose(file) == 0 && written;
+    std::unique_ptr<spectral_search::graph_input> input;
+    try {
+      if (!written) throw std::runtime_error("cannot write the temporary file " + name);
+      input = std::make_unique<spectral_search::graph_input>(name, spectral_search::input_format::graph6);
+    } catch (...) {
+      ::unlink(name.c_str());
+      throw;
+    }
+    ::unlink(name.c_str());
+    return input;
+  }
+
+ private:
+  std::string file_name_;
+  std::vector<graph6::graph> graphs_;
+  bool temporary_ = false;
+};
+
+// Runs a search without the interpreter lock; unreadable input becomes a
+// ValueError.
+template <typename result_type, typename job_type>
+result_type run_search(const py::object& source, int threads, const job_type& job) {
+  search_input input(source);
+  try {
+    py::gil_scoped_release released;
+    std::unique_ptr<spectral_search::graph_input> opened = input.open();
+    spectral_search::thread_pool pool(threads < 1 ? 1 : threads);
+    return job(*opened, pool);
+  } catch (const spectral_search::input_error& error) {
+    throw py::value_error(error.what());
+  }
+}
+
+long double single_value(const long_array& value) {
+  if (value.size() != 1) throw py::value_error("one number was expected");
+  return value.data()[0];
+}
+
+// Pairs as three arrays: first and second graph numbers, distances.
+py::tuple pair_arrays(const std::vector<spectral_search::library::found_pair>& pairs) {
+  py::array_t<std::int64_t> first(static_cast<py::ssize_t>(pairs.size()));
+  py::array_t<std::int64_t> second(static_cast<py::ssize_t>(pairs.size()));
+  long_array distance(static_cast<py::ssize_t>(pairs.size()));
+  for (std::size_t k = 0; k < pairs.size(); ++k) {
+    first.mutable_data()[k] = pairs[k].first;
+    second.mutable_data()[k] = pairs[k].second;
+    distance.mutable_data()[k] = pairs[k].distance;
+  }
+  return py::make_tuple(first, second, distance);
+}
+
+}  // namespace
+
+PYBIND11_MODULE(_core, m) {
+  namespace lib = spectral_search::library;
+  using spectral_search::graph_input;
+  using spectral_search::thread_pool;
+  m.doc() = "The spectral toolkit's C++ computations (use the spectral_toolkit package).";
+  m.attr("long_double_digits") = std::numeric_limits<long double>::digits;
+  m.attr("max_record_order") = 32;
+  m.attr("max_graph6_order") = graph6::max_order;
+
+  m.def("spectra", &spectra, py::arg("matrices"), py::arg("matrix"), py::arg("threads"));
+  m.def("laplacian_energies", &laplacian_energies, py::arg("laplacians"), py::arg("threads"));
+  m.def("spectral_distance", &spectral_distance, py::arg("x"), py::arg("y"));
+  m.def("decode_graph6", &decode_graph6, py::arg("line"));
+
+  m.def("cospectral_classes", [](const py::object& source, const std::string& matrix, int threads) {
+    const auto kind = search_kind(matrix);
+    return run_search<std::vector<std::vector<std::int64_t>>>(
+        source, threads, [kind](graph_input& in, thread_pool& pool) { return lib::cospectral_classes(in, kind, pool); });
+  });
+  // D and WIDTH come as one-element longdouble arrays: a Python float would
+  // lose the digits a long double read from text keeps.
+  m.def("pairs_below", [](const py::object& source, const std::string& matrix, const long_array& value, int threads) {
+    const auto kind = search_kind(matrix);
+    // The tools' "less than D": d < D - tolerance, the double 1e-11 widened.
+    const long double bound = single_value(value) - static_cast<long double>(1e-11);
+    return pair_arrays(run_search<std::vector<lib::found_pair>>(
+        source, threads, [&](graph_input& in, thread_pool& pool) { return lib::pairs_below(in, kind, bound, pool); }));
+  });
+  m.def("nearest_pairs", [](const py::object& source, const std::string& matrix, std::uint64_t k, int threads) {
+    const auto kind = search_kind(matrix);
+    return pair_arrays(run_search<std::vector<lib::found_pair>>(
+        source, threads, [&](graph_input& in, thread_pool& pool) { return lib::nearest_pairs(in, kind, k, pool); }));
+  });
+  m.def("neighbours", [](const py::object& source, const std::string& matrix, int threads) {
+    const auto kind = search_kind(matrix);
+    const auto found = run_search<std::vector<lib::nearest_graphs>>(
+        source, threads, [&](graph_input& in, thread_pool& pool) { return lib::neighbours(in, kind, pool); });
+    py::list out;
+    for (const lib::nearest_graphs& g : found) {
+      out.append(py::make_tuple(g.graph, py::tuple(py::cast(g.mates)), to_array({g.distance})));
+    }
+    return out;
+  });
+  m.def("histogram", [](const py::object& source, const std::string& matrix, const long_array& value, int threads) {
+    const auto kind = search_kind(matrix);
+    const long double width = single_value(value);
+    if (!(width > 0) || !std::isfinite(width)) throw py::value_error("the bin width must be positive and finite");
+    const lib::distance_histogram h = run_search<lib::distance_histogram>(
+        source, threads, [&](graph_input& in, thread_pool& pool) { return lib::histogram(in, kind, width, pool); });
+    py::array_t<std::uint64_t> counts(static_cast<py::ssize_t>(h.counts.size()));
+    std::copy(h.counts.begin(), h.counts.end(), counts.mutable_data());
+    std::vector<long double> edges(h.counts.size() + 1);
+    for (std::size_t k = 0; k < edges.size(); ++k) edges[k] = static_cast<long double>(k) * width;
+    return py::make_tuple(to_array(edges), counts, h.pairs);
+  });
+}

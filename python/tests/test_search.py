@@ -1,0 +1,138 @@
+"""The commands of spectral_search from Python: exact cospectral classes,
+and pair results whose distances are distance()'s, bit for bit."""
+import itertools
+import os
+import shutil
+import subprocess
+
+import numpy as np
+import pytest
+
+import spectral_toolkit as st
+from conftest import x87
+
+GENG = shutil.which("nauty-geng") or shutil.which("geng")
+
+
+@pytest.fixture(scope="module")
+def graphs_on_7(tmp_path_factory):
+    if GENG is None:
+        pytest.skip("nauty-geng is not installed")
+    lines = subprocess.run([GENG, "-q", "7"], check=True, capture_output=True).stdout
+    path = tmp_path_factory.mktemp("geng") / "graphs7.g6"
+    path.write_bytes(lines)
+    return path, lines.split()
+
+
+@pytest.mark.parametrize("matrix,with_mate", [("A", 110), ("L", 130), ("Q", 102)])
+def test_cospectral_counts_on_7_vertices_are_the_published_ones(graphs_on_7, matrix, with_mate):
+    path, lines = graphs_on_7
+    classes = st.cospectral_classes(path, matrix=matrix)
+    assert sum(len(c) for c in classes) == with_mate
+    assert all(list(c) == sorted(c) for c in classes) and [c[0] for c in classes] == sorted(c[0] for c in classes)
+    # Independently: the graphs with another at distance below 1e-9.
+    near = st.pairs_below(path, "1e-9", matrix=matrix)
+    assert len({g for i, j, _ in near for g in (i, j)}) == with_mate
+    # The same classes from the graphs in memory as from the file.
+    assert st.cospectral_classes(lines, matrix=matrix) == classes
+
+
+def test_cospectral_counts_on_4_to_6_vertices():
+    if GENG is None:
+        pytest.skip("nauty-geng is not installed")
+    for n, with_mate in [(4, 0), (5, 2), (6, 10)]:
+        lines = subprocess.run([GENG, "-q", str(n)], check=True, capture_output=True).stdout.split()
+        assert sum(len(c) for c in st.cospectral_classes(lines, matrix="A")) == with_mate
+
+
+@pytest.fixture(scope="module")
+def all_pairs(request):
+    """The 34 graphs on 5 vertices and every pair's distance() for Q."""
+    graphs = [a for _, a in request.getfixturevalue("example_graphs")]
+    d = {(i, j): st.distance(graphs[i], graphs[j]) for i, j in itertools.combinations(range(len(graphs)), 2)}
+    return graphs, d
+
+
+def test_pair_commands_report_the_distance_tools_distances(all_pairs):
+    graphs, d = all_pairs
+    ordered = sorted(d, key=lambda p: (d[p], p))
+    bound = np.longdouble("0.5")
+    below = st.pairs_below(graphs, "0.5")
+    assert [(i, j) for i, j, _ in below] == [p for p in ordered if d[p] < bound - np.longdouble(1e-11)]
+    nearest = st.nearest_pairs(graphs, 25)
+    assert [(i, j) for i, j, _ in nearest] == ordered[:25]
+    for i, j, dist in below + nearest:
+        assert isinstance(dist, np.longdouble) and np.array_equal(x87(dist), x87(d[(i, j)]))
+    assert len(st.nearest_pairs(graphs, 10**6)) == len(d)
+    assert st.nearest_pairs(graphs, 0) == []
+
+    for g, mates, dist in st.neighbours(graphs):
+        others = {h: d[tuple(sorted((g, h)))] for h in range(len(graphs)) if h != g}
+        assert dist == min(others.values())
+        assert mates == tuple(h for h in sorted(others) if others[h] == dist)
+
+
+def test_histogram_counts_every_pair_in_its_bin(all_pairs):
+    graphs, d = all_pairs
+    width = np.longdouble("0.25")
+    edges, counts = st.histogram(graphs, "0.25")
+    assert counts.sum() == len(d) and counts[-1] > 0
+    assert len(edges) == len(counts) + 1 and edges[1] == width
+    expected = np.zeros(len(counts), dtype=np.uint64)
+    for dist in d.values():
+        k = 0
+        while np.longdouble(k + 1) * width <= dist:
+            k += 1
+        expected[k] += 1
+    assert np.array_equal(counts, expected)
+
+
+def test_search_refuses_bad_input(tmp_path):
+    with pytest.raises(TypeError, match="not one graph"):
+        st.cospectral_classes("C~")
+    with pytest.raises(ValueError, match="matrix must be"):
+        st.neighbours(["C~", "Cr"], matrix="B")
+    with pytest.raises(ValueError, match="above 62"):
+        st.cospectral_classes([np.zeros((63, 63), dtype=np.uint8)])
+    bad = tmp_path / "bad.g6"
+    bad.write_text("C~\nD~\n")
+    with pytest.raises(ValueError, match="line 2"):
+        st.cospectral_classes(bad)
+    with pytest.raises(FileNotFoundError):
+        st.pairs_below(tmp_path / "missing.g6", 1)
+    with pytest.raises(ValueError, match="width"):
+        st.histogram(["C~", "Cr"], 0)
+    with pytest.raises(ValueError, match="threads"):
+        st.cospectral_classes(["C~", "Cr"], threads=0)
+    with pytest.raises(ValueError, match="k must be"):
+        st.nearest_pairs(["C~", "Cr"], -1)
+
+
+def run_spectral_search(*arguments):
+    from conftest import BIN_DIR
+    program = os.path.join(BIN_DIR, "spectral_search")
+    if not os.access(program, os.X_OK):
+        pytest.fail(f"{program} is not built")
+    return subprocess.run([program, *arguments], check=True, capture_output=True, text=True).stdout.splitlines()
+
+
+@pytest.mark.parametrize("matrix", ["L", "Q"])
+def test_the_same_answers_as_spectral_search(graphs_on_7, matrix):
+    path, _ = graphs_on_7
+
+    def pair_lines(pairs):
+        return [(f"{i + 1}, {j + 1}", float(d)) for i, j, d in pairs]
+
+    def program_pairs(lines):
+        return [(line.split(" : ")[0], float(line.split(" : ")[1])) for line in lines]
+
+    for mine, theirs in [(st.pairs_below(path, "0.3", matrix=matrix), ["below", "0.3"]),
+                         (st.nearest_pairs(path, 300, matrix=matrix), ["nearest", "300"])]:
+        expected = program_pairs(run_spectral_search("--matrix", matrix, *theirs, str(path)))
+        assert [p for p, _ in pair_lines(mine)] == [p for p, _ in expected]
+        assert all(abs(a - b) < 1e-11 for (_, a), (_, b) in zip(pair_lines(mine), expected))
+    lines = run_spectral_search("--matrix", matrix, "neighbours", str(path))
+    listed = [line for line in lines if line[0].isdigit()]
+    mine = st.neighbours(path, matrix=matrix)
+    assert [f"{g + 1} : {' '.join(str(h + 1) for h in mates)}" for g, mates, _ in mine] == \
+        [line.rsplit(" : ", 1)[0] for line in listed]
