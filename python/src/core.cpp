@@ -143,7 +143,7 @@ long_array spectral_distance(const long_array& x, const long_array& y) {
 byte_array decode_graph6(const py::bytes& data) {
   const std::string text = data;
   graph6::graph g;
-  const graph6::decode_result result = graph6::decodeLine(text, g);
+  const graph6::decode_result result = graph6::decode_line(text, g);
   if (result.status == graph6::decode_status::blank) throw py::value_error("graph6: no graph in \"" + text + "\"");
   if (result.status != graph6::decode_status::graph) throw py::value_error("graph6: " + result.message);
   byte_array out({g.order, g.order});
