@@ -1,7 +1,9 @@
 // The key order of result records: one table of values in ascending order,
 // checked against runs::compare, sortable_key_of, the in-place sortable form
 // and the chunk sort.
+#include <algorithm>
 #include <cmath>
+#include <iterator>
 #include <limits>
 #include <random>
 #include <vector>

@@ -3,7 +3,9 @@
 // lands in the run file the number of chunks names, holds every input
 // record byte for byte in the key order, puts the record of the later chunk
 // first among equal keys, and leaves no temporary file behind.
+#include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <limits>
 #include <memory>
 #include <string>
@@ -147,13 +149,6 @@ INSTANTIATE_TEST_SUITE_P(runs, sort_and_merge, ::testing::ValuesIn(sort_cases),
 // thread counts take the one-thread path.  A chunk that large, sorted in
 // memory on one and on two threads, must hold the same records with the
 // keys in the order a plain comparison sort gives them.
-bool bytes_less(const result_record& left, const result_record& right) {
-  return std::memcmp(left.bytes, right.bytes, sizeof left.bytes) < 0;
-}
-bool bytes_equal(const result_record& left, const result_record& right) {
-  return std::memcmp(left.bytes, right.bytes, sizeof left.bytes) == 0;
-}
-
 TEST(chunk_sort, one_and_two_threads_sort_a_large_chunk) {
   const std::int64_t count = (std::int64_t{1} << 20) + 37;
   std::vector<result_record> input(static_cast<std::size_t>(count));
@@ -166,20 +161,23 @@ TEST(chunk_sort, one_and_two_threads_sort_a_large_chunk) {
                                                : static_cast<long double>(state >> 20) / 1024.0L - 4e9L;
     input[static_cast<std::size_t>(k)] = make_record(static_cast<std::int32_t>(k), key);
   }
-  std::vector<result_record> reference = input;
-  std::sort(reference.begin(), reference.end(), [](const result_record& left, const result_record& right) {
-    return sortable_key_of(left) < sortable_key_of(right);
-  });
-  std::vector<result_record> input_set = input;
-  std::sort(input_set.begin(), input_set.end(), bytes_less);
+  std::vector<spectral::runs::sortable_key> keys;
+  for (const result_record& r : input) keys.push_back(sortable_key_of(r));
+  std::sort(keys.begin(), keys.end());
   for (const int threads : {1, 2}) {
     std::vector<result_record> sorted = input;
     spectral::runs::sort_chunk(sorted.data(), count, threads);
+    // Every id once, its record unchanged, the keys in order.
+    std::vector<bool> seen(input.size());
     for (std::size_t k = 0; k < sorted.size(); ++k) {
-      ASSERT_TRUE(sortable_key_of(sorted[k]) == sortable_key_of(reference[k])) << threads << " threads, at " << k;
+      ASSERT_TRUE(sortable_key_of(sorted[k]) == keys[k]) << threads << " threads, at " << k;
+      const std::size_t id = static_cast<std::size_t>(id_of(sorted[k]));
+      ASSERT_LT(id, input.size());
+      ASSERT_FALSE(seen[id]) << threads << " threads: record " << id << " twice";
+      seen[id] = true;
+      ASSERT_EQ(std::memcmp(sorted[k].bytes, input[id].bytes, sizeof sorted[k].bytes), 0)
+          << threads << " threads, at " << k;
     }
-    std::sort(sorted.begin(), sorted.end(), bytes_less);
-    EXPECT_TRUE(std::equal(sorted.begin(), sorted.end(), input_set.begin(), bytes_equal)) << threads << " threads";
   }
 }
 
