@@ -84,7 +84,7 @@ inline void write_file(const std::string& name, const std::vector<result_record>
 
 inline std::vector<result_record> records_of(const std::string& bytes) {
   std::vector<result_record> records(bytes.size() / sizeof(result_record));
-  std::memcpy(records.data(), bytes.data(), records.size() * sizeof(result_record));
+  if (!records.empty()) std::memcpy(records.data(), bytes.data(), records.size() * sizeof(result_record));
   return records;
 }
 
