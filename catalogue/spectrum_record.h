@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "byte_layout.h"
+#include "file_io.h"
 
 namespace spectral::catalogue {
 
@@ -40,9 +41,33 @@ struct stored_spectrum {
   long double eigenvalues[records::max_eigenvalues];  // zeros past the count
 };
 
-// Reads the graph_count spectrum records at the start of each record of a
-// file of record_size-byte records (the energy tool's are longer).  A count
-// outside [min_count, 32] is a damaged file.  Throws spectral::error.
+// Reads the first graph_count records of a file of record_size-byte records
+// (the energy tool's are longer than 528 bytes) in order, a block at a time,
+// so that a pass over a huge catalogue holds one block and not the file.
+// Every record is checked as it is reached: a count outside [min_count, 32]
+// is a damaged file, and so is a file that ends before the record.  Throws
+// spectral::error.
+class spectrum_reader {
+ public:
+  spectrum_reader(const char* file_name, std::int64_t graph_count, std::size_t record_size, int min_count = 0);
+  // Decodes the next record into `spectrum` and returns its record_size
+  // bytes as stored (valid until the next call), for what a tool keeps
+  // beyond the spectrum; returns nullptr, leaving `spectrum` alone, once
+  // graph_count records have been read.
+  const unsigned char* next(stored_spectrum& spectrum);
+
+ private:
+  files::input_file file_;
+  std::int64_t graph_count_;
+  std::size_t record_size_;
+  int min_count_;
+  std::vector<unsigned char> block_;
+  std::int64_t block_first_ = 0;  // index of the block's first record
+  std::int64_t block_count_ = 0;  // whole records in the block
+  std::int64_t next_ = 0;         // index of the next record
+};
+
+// All graph_count spectra at once, read and checked as spectrum_reader does.
 std::vector<stored_spectrum> read_spectra(const char* file_name, std::int64_t graph_count, std::size_t record_size,
                                           int min_count = 0);
 

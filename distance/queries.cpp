@@ -3,6 +3,7 @@
 #include "distance_record.h"
 #include "number_text.h"
 #include "report_writer.h"
+#include "run_search.h"
 
 namespace spectral::distance {
 
@@ -29,12 +30,6 @@ namespace {
 
 bool keep_all(const result_record&) { return true; }
 
-long double distance_at(const sorted_run& run, std::int64_t index) {
-  result_record record;
-  run.read(index, record);
-  return record_key(record);
-}
-
 }  // namespace
 
 void printAllDistances(const char* report_name) {
@@ -60,28 +55,11 @@ void determineLessMore(const sorted_run& run, long double value, int mode, const
   report_writer report(report_name, distance_line);
   const std::int64_t n = run.record_count();
   if (mode == 2) {
+    // The records above the bound are the end of the run; the filter also
+    // leaves out any NaN the key order puts after them.
     const long double bound = value + distance_tolerance;
-    // Binary search for a starting record; records before it are below the
-    // value.
-    std::int64_t lo = 0;
-    std::int64_t hi = n - 1;
-    bool lo_moved = false;
-    std::int64_t start = -1;
-    while (lo + 1 < hi) {
-      const std::int64_t mid = (lo + hi) / 2;
-      const long double d = distance_at(run, mid);
-      if (d > value) {
-        hi = mid;
-      } else if (d < value) {
-        lo = mid;
-        lo_moved = true;
-      } else {
-        start = mid;
-        break;
-      }
-    }
-    if (start < 0) start = lo_moved ? lo + 1 : 0;
-    runs::write_range(run, start, n, false, report, [bound](const result_record& r) { return record_key(r) > bound; });
+    runs::write_range(run, runs::first_after(run, bound), n, false, report,
+                      [bound](const result_record& r) { return record_key(r) > bound; });
   } else {
     const long double bound = value - distance_tolerance;
     runs::scan_forward(run, 0, [&](const result_record& r) {
@@ -106,20 +84,12 @@ void determineKDistances(const sorted_run& run, std::int64_t k, int mode, const 
 
 void distancesInInterval(const sorted_run& run, long double left, long double right, const char* report_name) {
   report_writer report(report_name, distance_line);
-  const std::int64_t n = run.record_count();
-  std::int64_t lo = 0;
-  std::int64_t hi = n - 1;
-  while (lo + 1 < hi) {
-    const std::int64_t mid = (lo + hi) / 2;
-    if (distance_at(run, mid) > left) {
-      hi = mid;
-    } else {
-      lo = mid;
-    }
-  }
   const long double low_bound = left + distance_tolerance;
   const long double high_bound = right - distance_tolerance;
-  runs::scan_forward(run, lo, [&](const result_record& r) {
+  // From the first record above the interval's left end to the first one
+  // not below its right end; an interval whose ends leave no room between
+  // them lists nothing.
+  runs::scan_forward(run, runs::first_after(run, low_bound), [&](const result_record& r) {
     const long double d = record_key(r);
     if (!(d < high_bound)) return false;
     if (d > low_bound) report.line(r);

@@ -1,6 +1,5 @@
 #include <cmath>
 #include <cstdio>
-#include <cstring>
 #include <string>
 
 #include "energy_records.h"
@@ -26,24 +25,16 @@ void count_energies(std::int64_t graph_count, const runs::sort_settings& sort) {
                  {"energy.dat", "sort1.dat", "sort2.dat"},
                  "the energies of " + std::to_string(graph_count) + " graphs and their sort");
 
-  const files::input_file array("array.dat");
+  // The spectra are streamed: a catalogue of any size holds one block here.
+  catalogue::spectrum_reader spectra("array.dat", graph_count, record_size, 1);
   files::output_file energies("energy.dat");
-  std::vector<unsigned char> record(record_size);
   unsigned char out[runs::records::result_record_size] = {};
-  long double eigenvalues[catalogue::records::max_eigenvalues];
-  for (std::uint64_t k = 0; k < count; ++k) {
-    array.read_exactly(k * record_size, record.data(), record_size);
-    const int n = layout::get_int32(record.data() + catalogue::records::eigenvalue_count_offset);
-    if (n < 1 || n > catalogue::records::max_eigenvalues) {
-      throw error(error_kind::file, array.name(), "record " + std::to_string(k) + " holds an eigenvalue count of " +
-                                         std::to_string(n));
-    }
-    for (int j = 0; j < n; ++j) {
-      eigenvalues[j] = layout::get_extended(record.data() + catalogue::records::eigenvalues_offset + j * layout::slot_size);
-    }
-    const long double two_times_edges = layout::get_extended(record.data() + records::two_times_edges_offset);
-    std::memcpy(out + records::graph_number_offset, record.data() + catalogue::records::graph_number_offset, 4);
-    layout::put_extended(out + records::energy_offset, laplacian_energy_of(eigenvalues, n, two_times_edges));
+  catalogue::stored_spectrum spectrum;
+  while (const unsigned char* record = spectra.next(spectrum)) {
+    const long double two_times_edges = layout::get_extended(record + records::two_times_edges_offset);
+    layout::put_int32(out + records::graph_number_offset, spectrum.graph_number);
+    layout::put_extended(out + records::energy_offset,
+                         laplacian_energy_of(spectrum.eigenvalues, spectrum.eigenvalue_count, two_times_edges));
     energies.write(out, sizeof out);
   }
   energies.close();
