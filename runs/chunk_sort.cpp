@@ -1,7 +1,9 @@
 // An in-place most-significant-digit radix sort (American flag sort) on the
 // ten key bytes, most significant byte first.  The keys are turned into
 // their sortable form in place for the sort and turned back afterwards, so
-// every record leaves the sort byte-identical to how it came in.
+// every record leaves the sort byte-identical to how it came in.  Keyed
+// items (chunk_sort.h) come with their keys in sortable form already, and
+// are moved by the very same steps.
 #include "chunk_sort.h"
 
 #include <algorithm>

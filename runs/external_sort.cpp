@@ -105,8 +105,9 @@ struct merge_cursor {
 };
 
 // The merge order: ascending key, and of equal keys the record of the later
-// chunk first.  (key, chunk) pairs are all distinct, so this is a strict
-// total order and the merge is deterministic.
+// chunk first.  The two sorted runs of one chunk share its number: between
+// them, equal keys come in the order the heap's own steps give, which is
+// deterministic, and which merge_items() repeats step for step.
 struct merge_head {
   sortable_key key;
   std::int64_t chunk;
