@@ -1,7 +1,9 @@
 // An in-place most-significant-digit radix sort (American flag sort) on the
 // ten key bytes, most significant byte first.  The keys are turned into
 // their sortable form in place for the sort and turned back afterwards, so
-// every record leaves the sort byte-identical to how it came in.
+// every record leaves the sort byte-identical to how it came in.  Keyed
+// items (chunk_sort.h) come with their keys in sortable form already, and
+// are moved by the very same steps.
 #include "chunk_sort.h"
 
 #include <algorithm>
@@ -15,22 +17,40 @@ namespace spectral::runs {
 
 namespace {
 
-constexpr std::size_t key_at = records::key_offset;
 constexpr std::int64_t insertion_limit = 32;
 
-// The record's key as an integer; in sortable form during the sort.
-sortable_key raw_key(const result_record& record) { return key_bits(record.bytes + key_at); }
+// Where the ten key bytes lie in each kind of item the sort moves: whole
+// result records, or the keyed items of a sort of keys alone.  The sort
+// looks at nothing else, so both kinds of item end up in the same order
+// from the same keys.
+template <typename Item>
+struct key_place;
+template <>
+struct key_place<result_record> {
+  static constexpr std::size_t at = records::key_offset;
+};
+template <>
+struct key_place<keyed_item> {
+  static constexpr std::size_t at = 0;
+};
+
+// The item's key as an integer; in sortable form during the sort.
+template <typename Item>
+sortable_key raw_key(const Item& item) {
+  return key_bits(item.bytes + key_place<Item>::at);
+}
 
 void records_to_sortable(result_record* records, std::int64_t count) {
-  for (std::int64_t i = 0; i < count; ++i) to_sortable(records[i].bytes + key_at);
+  for (std::int64_t i = 0; i < count; ++i) to_sortable(records[i].bytes + records::key_offset);
 }
 void records_from_sortable(result_record* records, std::int64_t count) {
-  for (std::int64_t i = 0; i < count; ++i) from_sortable(records[i].bytes + key_at);
+  for (std::int64_t i = 0; i < count; ++i) from_sortable(records[i].bytes + records::key_offset);
 }
 
-void insertion_sort(result_record* records, std::int64_t count) {
+template <typename Item>
+void insertion_sort(Item* records, std::int64_t count) {
   for (std::int64_t i = 1; i < count; ++i) {
-    const result_record moving = records[i];
+    const Item moving = records[i];
     const sortable_key key = raw_key(moving);
     std::int64_t j = i;
     while (j > 0 && key < raw_key(records[j - 1])) {
@@ -44,8 +64,9 @@ void insertion_sort(result_record* records, std::int64_t count) {
 // Partitions records by key byte `digit` into the 256 buckets, in place,
 // and stores the bucket sizes.  Returns false, moving nothing, when every
 // record has the same byte there.
-bool partition(result_record* records, std::int64_t count, int digit, std::int64_t (&sizes)[256]) {
-  const std::size_t at = key_at + static_cast<std::size_t>(digit);
+template <typename Item>
+bool partition(Item* records, std::int64_t count, int digit, std::int64_t (&sizes)[256]) {
+  const std::size_t at = key_place<Item>::at + static_cast<std::size_t>(digit);
   for (std::int64_t& size : sizes) size = 0;
   for (std::int64_t i = 0; i < count; ++i) ++sizes[records[i].bytes[at]];
   if (sizes[records[0].bytes[at]] == count) return false;
@@ -60,7 +81,7 @@ bool partition(result_record* records, std::int64_t count, int digit, std::int64
   // Every record is moved straight into its bucket by cycles of swaps.
   for (int b = 0; b < 256; ++b) {
     while (next[b] < end[b]) {
-      result_record& slot = records[next[b]];
+      Item& slot = records[next[b]];
       int d = slot.bytes[at];
       while (d != b) {
         std::swap(slot, records[next[d]++]);
@@ -74,7 +95,8 @@ bool partition(result_record* records, std::int64_t count, int digit, std::int64
 
 // Sorts records on key bytes digit, digit - 1, ..., 0 (byte 9 is the most
 // significant).
-void radix_sort(result_record* records, std::int64_t count, int digit) {
+template <typename Item>
+void radix_sort(Item* records, std::int64_t count, int digit) {
   for (;;) {
     if (count <= insertion_limit) {
       insertion_sort(records, count);
@@ -99,8 +121,9 @@ void radix_sort(result_record* records, std::int64_t count, int digit) {
 
 // Large chunks: the first partition that splits the records is made on
 // this thread, then the buckets are sorted on two threads, each taking
-// about half of the records.
-void parallel_radix_sort(result_record* records, std::int64_t count, int threads) {
+// about half of the records.  The order is the one radix_sort gives.
+template <typename Item>
+void parallel_radix_sort(Item* records, std::int64_t count, int threads) {
   int digit = key_bytes - 1;
   std::int64_t sizes[256];
   while (!partition(records, count, digit, sizes)) {
@@ -164,6 +187,27 @@ void sort_chunk(result_record* records, std::int64_t count, int threads) {
   run_in_parallel(threads, count, [records](std::int64_t begin, std::int64_t end) {
     records_from_sortable(records + begin, end - begin);
   });
+}
+
+
+std::int64_t sort_items_in_runs(keyed_item* items, std::int64_t count, int threads) {
+  const std::int64_t half = count / 2;
+  run_in_parallel(count < parallel_threshold ? 1 : std::min(threads, 2), 2,
+                  [&](std::int64_t first_run, std::int64_t last_run) {
+                    for (std::int64_t run = first_run; run < last_run; ++run) {
+                      keyed_item* begin = run == 0 ? items : items + half;
+                      radix_sort(begin, run == 0 ? half : count - half, key_bytes - 1);
+                    }
+                  });
+  return half;
+}
+
+void sort_items(keyed_item* items, std::int64_t count, int threads) {
+  if (count < parallel_threshold || threads < 2) {
+    radix_sort(items, count, key_bytes - 1);
+  } else {
+    parallel_radix_sort(items, count, threads);
+  }
 }
 
 }  // namespace spectral::runs

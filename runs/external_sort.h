@@ -58,6 +58,22 @@ class sorted_run {
   files::input_file file_;
 };
 
+// The payloads (bytes 0-15) of records that follow from the records'
+// places in the input, as a pair's graph numbers follow from its place in
+// the pair order.  A sort that knows them keeps only each record's key and
+// index, half the bytes, and makes the payloads again as it writes the
+// result.
+class payload_source {
+ public:
+  virtual ~payload_source() = default;
+  // Each record holds its index in the input in bytes 0-7 (a little-endian
+  // int64) and zeros in bytes 8-15; writes its payload over them.  Called
+  // from one thread at a time, not always the same one.
+  virtual void fill_payloads(result_record* records, std::int64_t count) const = 0;
+};
+
+struct positional_sort;
+
 // The sort fed record by record, in input order: every full chunk is sorted
 // in the builder's buffer and set aside in a temporary file; finish() merges
 // them all at once.  The counting pass feeds its records straight in, so
@@ -83,8 +99,21 @@ class sorted_run_builder {
   // the other left empty.
   std::unique_ptr<sorted_run> finish(const char* progress_message);
 
+  // The other way of feeding the sort, for records whose payloads `source`
+  // can make again: called before the first record, after which records
+  // come only through add_copies().  Each full chunk of keys is then sorted
+  // and set aside on a helper thread while the next one is taken in, and
+  // the merge reads the set-aside chunks ahead of itself; the result is
+  // the same, byte for byte, as when the records came through add().
+  void take_payloads_from(std::unique_ptr<const payload_source> source);
+  // Takes copies of the keys of the next count records (their payloads are
+  // the source's to make).
+  void add_copies(const result_record* records, std::int64_t count);
+
  private:
   void set_aside_chunk();
+  void set_aside_items();
+  std::unique_ptr<sorted_run> finish_positional(const char* progress_message);
   void start();
   sort_settings settings_;
   std::unique_ptr<result_record[]> buffer_;
@@ -94,6 +123,7 @@ class sorted_run_builder {
   std::vector<std::string> chunk_files_;
   std::vector<bool> chunk_compact_;  // written 18 bytes a record
   std::vector<std::int64_t> chunk_split_;  // where its second sorted run starts
+  std::unique_ptr<positional_sort> positional_;
 };
 
 // Bytes the sort writes besides its input, for `records` records: the
