@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "progress.h"
+#include "work_ranges.h"
 
 namespace spectral_search {
 
@@ -41,7 +42,7 @@ constexpr std::size_t block = 256;
 
 }  // namespace
 
-void run_histogram(const options& chosen, const spectra_table& table, thread_pool& pool, result_output& out) {
+void run_histogram(const options& chosen, const spectra_table& table, int threads, result_output& out) {
   const std::size_t n = table.size();
   const int dim = table.dimension();
   const double tick = static_cast<double>(ticks_per_unit);
@@ -70,13 +71,13 @@ void run_histogram(const options& chosen, const spectra_table& table, thread_poo
     }
   }
 
-  std::vector<std::vector<std::uint64_t>> counts(static_cast<std::size_t>(pool.size()),
+  std::vector<std::vector<std::uint64_t>> counts(static_cast<std::size_t>(threads),
                                                  std::vector<std::uint64_t>(static_cast<std::size_t>(bin_count), 0));
-  std::vector<std::uint64_t> exact_decisions(static_cast<std::size_t>(pool.size()), 0);
-  progress shown("histogram", n, progress::stderr_is_terminal());
+  std::vector<std::uint64_t> exact_decisions(static_cast<std::size_t>(threads), 0);
+  spectral::console::progress_meter shown("histogram", n);
   // Small grains: row i costs n - i pairs, so ranges late in the order are
   // cheap and the load evens out.
-  pool.run(n, 16, [&](std::size_t first, std::size_t last, int worker) {
+  for_each_range(threads, n, 16, [&](std::size_t first, std::size_t last, int worker) {
     std::vector<std::uint64_t>& count = counts[static_cast<std::size_t>(worker)];
     std::uint64_t& exact = exact_decisions[static_cast<std::size_t>(worker)];
     double sums[block];
@@ -115,8 +116,7 @@ void run_histogram(const options& chosen, const spectra_table& table, thread_poo
         }
       }
     }
-    shown.advance(last - first);
-  });
+  }, &shown);
   shown.finish();
 
   std::vector<std::uint64_t> total(static_cast<std::size_t>(bin_count), 0);

@@ -12,11 +12,10 @@
 #include "graph_names.h"
 #include "options.h"
 #include "spectra_table.h"
-#include "thread_pool.h"
 
 namespace spectral_search {
 
-void run_histogram(const options& chosen, const spectra_table& table, thread_pool& pool, result_output& out);
+void run_histogram(const options& chosen, const spectra_table& table, int threads, result_output& out);
 
 }  // namespace spectral_search
 
