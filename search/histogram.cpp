@@ -20,14 +20,6 @@ struct bins {
   std::vector<double> edge_ticks;  // edge(k) * 10^12 in double, for the fast test
 
   long double edge(std::int64_t k) const { return static_cast<long double>(k) * width; }
-
-  std::int64_t exact_bin(long double d) const {
-    std::int64_t k = static_cast<std::int64_t>(std::floor(d / width));
-    if (k < 0) k = 0;
-    while (k > 0 && edge(k) > d) --k;
-    while (edge(k + 1) <= d) ++k;
-    return k;
-  }
 };
 
 // Pairs are compared in ticks: the integer distance s = sum |k_p - l_p| is
@@ -39,6 +31,20 @@ struct bins {
 // decided on the exact distance.
 constexpr double edge_margin_ticks = 2.0;
 constexpr std::size_t block = 256;
+
+// sums[t] = sum over p of |columns[p n + t] - own[p]| for t < m: the tick
+// distances from one graph to m consecutive others.  Built for AVX2 as well
+// where the processor has it (exact either way: integers below 2^53).
+__attribute__((target_clones("avx2", "default"))) void tick_sums(const double* columns, std::size_t n,
+                                                                 const double* own, int dim, std::size_t m,
+                                                                 double* sums) {
+  for (std::size_t t = 0; t < m; ++t) sums[t] = 0;
+  for (int p = 0; p < dim; ++p) {
+    const double* column = columns + static_cast<std::size_t>(p) * n;
+    const double x = own[p];
+    for (std::size_t t = 0; t < m; ++t) sums[t] += std::fabs(column[t] - x);
+  }
+}
 
 }  // namespace
 
@@ -74,13 +80,18 @@ void run_histogram(const options& chosen, const spectra_table& table, int thread
   std::vector<std::vector<std::uint64_t>> counts(static_cast<std::size_t>(threads),
                                                  std::vector<std::uint64_t>(static_cast<std::size_t>(bin_count), 0));
   std::vector<std::uint64_t> exact_decisions(static_cast<std::size_t>(threads), 0);
+  std::vector<long double> edges(static_cast<std::size_t>(bin_count) + 1);
+  for (std::int64_t k = 0; k <= bin_count; ++k) edges[static_cast<std::size_t>(k)] = b.edge(k);
   spectral::console::progress_meter shown("histogram", n);
   // Small grains: row i costs n - i pairs, so ranges late in the order are
   // cheap and the load evens out.
   for_each_range(threads, n, 16, [&](std::size_t first, std::size_t last, int worker) {
-    std::vector<std::uint64_t>& count = counts[static_cast<std::size_t>(worker)];
+    std::uint64_t* count = counts[static_cast<std::size_t>(worker)].data();
     std::uint64_t& exact = exact_decisions[static_cast<std::size_t>(worker)];
     double sums[block];
+    // The pairs of a block the tick sum cannot place, with the sum's bin.
+    std::uint32_t unsure[block + 4];  // room for the padding
+    std::int64_t unsure_bin[block + 4];
     double own[max_order];
     long double own_exact[max_order];
     for (std::size_t i = first; i < last; ++i) {
@@ -90,28 +101,59 @@ void run_histogram(const options& chosen, const spectra_table& table, int thread
       }
       for (std::size_t j0 = i + 1; j0 < n; j0 += block) {
         const std::size_t m = std::min(block, n - j0);
-        for (std::size_t t = 0; t < m; ++t) sums[t] = 0;
-        for (int p = 0; p < dim; ++p) {
-          const double* column = columns.data() + static_cast<std::size_t>(p) * n + j0;
-          const double x = own[p];
-          for (std::size_t t = 0; t < m; ++t) sums[t] += std::fabs(column[t] - x);
-        }
+        tick_sums(columns.data() + j0, n, own, dim, m, sums);
+        // Without branches: about half of the pairs are unsure for L and
+        // Q, so a branch here would be mispredicted half the time.
+        std::size_t unsure_count = 0;
         for (std::size_t t = 0; t < m; ++t) {
           const double s = sums[t];
-          const std::int64_t k = static_cast<std::int64_t>(s * per_bin);
-          if (k + 1 < bin_count && b.edge_ticks[static_cast<std::size_t>(k)] + edge_margin_ticks < s &&
-              s + edge_margin_ticks < b.edge_ticks[static_cast<std::size_t>(k) + 1]) {
-            ++count[static_cast<std::size_t>(k)];
-          } else {
-            ++exact;
-            // exact_distance's sum, in its order: i's value minus j's.
-            long double d = 0.0L;
-            for (int p = 0; p < dim; ++p) {
-              d = d + std::fabs(own_exact[p] - exact_columns[static_cast<std::size_t>(p) * n + j0 + t]);
-            }
-            const std::int64_t e = b.exact_bin(d);
-            if (e >= bin_count) throw std::logic_error("a distance beyond the bins");
-            ++count[static_cast<std::size_t>(e)];
+          std::int64_t k = static_cast<std::int64_t>(s * per_bin);
+          k = k < bin_count - 1 ? k : bin_count - 1;
+          const bool sure = b.edge_ticks[static_cast<std::size_t>(k)] + edge_margin_ticks < s &&
+                            s + edge_margin_ticks < b.edge_ticks[static_cast<std::size_t>(k) + 1];
+          count[k] += sure;
+          unsure[unsure_count] = static_cast<std::uint32_t>(t);
+          unsure_bin[unsure_count] = k;
+          unsure_count += !sure;
+        }
+        exact += unsure_count;
+        // The exact distances of the unsure pairs, four at a time so that
+        // the four x87 sums overlap (one alone waits on each addition);
+        // each is exact_distance's sum in its order, i's value minus j's.
+        // The list is padded to a multiple of four with copies not counted.
+        for (std::size_t u = unsure_count; u % 4 != 0; ++u) {
+          unsure[u] = unsure[0];
+          unsure_bin[u] = -1;
+        }
+        for (std::size_t u = 0; u < unsure_count; u += 4) {
+          const long double* base = exact_columns.data() + j0;
+          const std::size_t ja = unsure[u];
+          const std::size_t jb = unsure[u + 1];
+          const std::size_t jc = unsure[u + 2];
+          const std::size_t jd = unsure[u + 3];
+          long double da = 0.0L;
+          long double db = 0.0L;
+          long double dc = 0.0L;
+          long double dd = 0.0L;
+          for (int p = 0; p < dim; ++p) {
+            const long double* column = base + static_cast<std::size_t>(p) * n;
+            const long double x = own_exact[p];
+            da = da + std::fabs(x - column[ja]);
+            db = db + std::fabs(x - column[jb]);
+            dc = dc + std::fabs(x - column[jc]);
+            dd = dd + std::fabs(x - column[jd]);
+          }
+          const long double found[4] = {da, db, dc, dd};
+          for (int q = 0; q < 4; ++q) {
+            std::int64_t k = unsure_bin[u + static_cast<std::size_t>(q)];
+            if (k < 0) continue;
+            const long double d = found[q];
+            // The tick sum is within a few ticks of d, so its bin is at
+            // most one away from d's.
+            while (k > 0 && d < edges[static_cast<std::size_t>(k)]) --k;
+            while (k + 1 < bin_count && d >= edges[static_cast<std::size_t>(k) + 1]) ++k;
+            if (d >= edges[static_cast<std::size_t>(k) + 1]) throw std::logic_error("a distance beyond the bins");
+            ++count[k];
           }
         }
       }
