@@ -66,14 +66,24 @@ void run_histogram(const options& chosen, const spectra_table& table, int thread
   // consecutive graphs and vectorises.
   // The x87 values too: for L and Q about half of all pairs lie on an edge
   // (graphs whose spectra interlace are at an integer distance 2 |m - m'|),
-  // so the exact distance must be cheap.
+  // so the exact distance must be cheap.  Each long double v is kept as two
+  // doubles, hi = v rounded to 53 bits and lo = v - hi (at most 11 bits, so
+  // exact): hi + lo in x87 gives v back exactly, and two 8-byte loads are
+  // several times faster than one 10-byte load.
   std::vector<double> columns(static_cast<std::size_t>(dim) * n);
-  std::vector<long double> exact_columns(static_cast<std::size_t>(dim) * n);
+  std::vector<double> exact_hi(static_cast<std::size_t>(dim) * n);
+  std::vector<double> exact_lo(static_cast<std::size_t>(dim) * n);
   for (std::size_t g = 0; g < n; ++g) {
     for (int p = 0; p < dim; ++p) {
       const std::int64_t t = table.ticks(g, p);
-      columns[static_cast<std::size_t>(p) * n + g] = static_cast<double>(t);
-      exact_columns[static_cast<std::size_t>(p) * n + g] = tick_value(t);
+      const std::size_t at = static_cast<std::size_t>(p) * n + g;
+      const long double v = tick_value(t);
+      columns[at] = static_cast<double>(t);
+      exact_hi[at] = static_cast<double>(v);
+      exact_lo[at] = static_cast<double>(v - static_cast<long double>(exact_hi[at]));
+      if (static_cast<long double>(exact_hi[at]) + static_cast<long double>(exact_lo[at]) != v) {
+        throw std::logic_error("an eigenvalue not held exactly by two doubles");
+      }
     }
   }
 
@@ -97,7 +107,8 @@ void run_histogram(const options& chosen, const spectra_table& table, int thread
     for (std::size_t i = first; i < last; ++i) {
       for (int p = 0; p < dim; ++p) {
         own[p] = columns[static_cast<std::size_t>(p) * n + i];
-        own_exact[p] = exact_columns[static_cast<std::size_t>(p) * n + i];
+        own_exact[p] = static_cast<long double>(exact_hi[static_cast<std::size_t>(p) * n + i]) +
+                       static_cast<long double>(exact_lo[static_cast<std::size_t>(p) * n + i]);
       }
       for (std::size_t j0 = i + 1; j0 < n; j0 += block) {
         const std::size_t m = std::min(block, n - j0);
@@ -126,7 +137,8 @@ void run_histogram(const options& chosen, const spectra_table& table, int thread
           unsure_bin[u] = -1;
         }
         for (std::size_t u = 0; u < unsure_count; u += 4) {
-          const long double* base = exact_columns.data() + j0;
+          const double* hi = exact_hi.data() + j0;
+          const double* lo = exact_lo.data() + j0;
           const std::size_t ja = unsure[u];
           const std::size_t jb = unsure[u + 1];
           const std::size_t jc = unsure[u + 2];
@@ -136,12 +148,15 @@ void run_histogram(const options& chosen, const spectra_table& table, int thread
           long double dc = 0.0L;
           long double dd = 0.0L;
           for (int p = 0; p < dim; ++p) {
-            const long double* column = base + static_cast<std::size_t>(p) * n;
+            const std::size_t at = static_cast<std::size_t>(p) * n;
             const long double x = own_exact[p];
-            da = da + std::fabs(x - column[ja]);
-            db = db + std::fabs(x - column[jb]);
-            dc = dc + std::fabs(x - column[jc]);
-            dd = dd + std::fabs(x - column[jd]);
+            const auto value = [&](std::size_t j) {
+              return static_cast<long double>(hi[at + j]) + static_cast<long double>(lo[at + j]);
+            };
+            da = da + std::fabs(x - value(ja));
+            db = db + std::fabs(x - value(jb));
+            dc = dc + std::fabs(x - value(jc));
+            dd = dd + std::fabs(x - value(jd));
           }
           const long double found[4] = {da, db, dc, dd};
           for (int q = 0; q < 4; ++q) {
@@ -170,7 +185,10 @@ void run_histogram(const options& chosen, const spectra_table& table, int thread
   std::int64_t last_bin = bin_count - 1;
   while (last_bin > 0 && total[static_cast<std::size_t>(last_bin)] == 0) --last_bin;
   const std::uint64_t pairs = n < 2 ? 0 : static_cast<std::uint64_t>(n) * (n - 1) / 2;
-  std::string text = "kind: pairs\nrecords: " + std::to_string(pairs) + "\nwidth: ";
+  // records_text as distribution_bins writes it, for plot_distribution's title.
+  std::string grouped = std::to_string(pairs);
+  for (int at = static_cast<int>(grouped.size()) - 3; at > 0; at -= 3) grouped.insert(static_cast<std::size_t>(at), ",");
+  std::string text = "kind: pairs\nrecords: " + std::to_string(pairs) + "\nrecords_text: " + grouped + "\nwidth: ";
   char buffer[64];
   text.append(buffer, format_distance(b.width, buffer));
   text += "\ndecided on the exact distance: " + std::to_string(exact) + "\n";
