@@ -46,6 +46,22 @@ __attribute__((target_clones("avx2", "default"))) void tick_sums(const double* c
   }
 }
 
+// For each tick sum its bin guess (capped at last_bin) and whether the sum
+// lies more than the margin inside that bin, so that the exact distance is
+// surely there too: a loop without branches that vectorises (with AVX2's
+// gathers where there are).
+__attribute__((target_clones("avx2", "default"))) void place_sums(const double* sums, std::size_t m, double per_bin,
+                                                                  std::int32_t last_bin, const double* edge_ticks,
+                                                                  std::int32_t* bin_of, std::int32_t* sure_of) {
+  for (std::size_t t = 0; t < m; ++t) {
+    const double s = sums[t];
+    std::int32_t k = static_cast<std::int32_t>(s * per_bin);
+    k = k < last_bin ? k : last_bin;
+    bin_of[t] = k;
+    sure_of[t] = (edge_ticks[k] + edge_margin_ticks < s) & (s + edge_margin_ticks < edge_ticks[k + 1]);
+  }
+}
+
 }  // namespace
 
 void run_histogram(const options& chosen, const spectra_table& table, int threads, result_output& out) {
@@ -99,6 +115,8 @@ void run_histogram(const options& chosen, const spectra_table& table, int thread
     std::uint64_t* count = counts[static_cast<std::size_t>(worker)].data();
     std::uint64_t& exact = exact_decisions[static_cast<std::size_t>(worker)];
     double sums[block];
+    std::int32_t bin_of[block];
+    std::int32_t sure_of[block];
     // The pairs of a block the tick sum cannot place, with the sum's bin.
     std::uint32_t unsure[block + 4];  // room for the padding
     std::int64_t unsure_bin[block + 4];
@@ -115,17 +133,16 @@ void run_histogram(const options& chosen, const spectra_table& table, int thread
         tick_sums(columns.data() + j0, n, own, dim, m, sums);
         // Without branches: about half of the pairs are unsure for L and
         // Q, so a branch here would be mispredicted half the time.
+        place_sums(sums, m, per_bin, static_cast<std::int32_t>(bin_count - 1), b.edge_ticks.data(), bin_of,
+                   sure_of);
         std::size_t unsure_count = 0;
         for (std::size_t t = 0; t < m; ++t) {
-          const double s = sums[t];
-          std::int64_t k = static_cast<std::int64_t>(s * per_bin);
-          k = k < bin_count - 1 ? k : bin_count - 1;
-          const bool sure = b.edge_ticks[static_cast<std::size_t>(k)] + edge_margin_ticks < s &&
-                            s + edge_margin_ticks < b.edge_ticks[static_cast<std::size_t>(k) + 1];
-          count[k] += sure;
+          const std::int32_t k = bin_of[t];
+          const std::int32_t sure = sure_of[t];
+          count[k] += static_cast<std::uint64_t>(sure);
           unsure[unsure_count] = static_cast<std::uint32_t>(t);
           unsure_bin[unsure_count] = k;
-          unsure_count += !sure;
+          unsure_count += static_cast<std::size_t>(1 - sure);
         }
         exact += unsure_count;
         // The exact distances of the unsure pairs, four at a time so that
@@ -188,7 +205,10 @@ void run_histogram(const options& chosen, const spectra_table& table, int thread
   // records_text as distribution_bins writes it, for plot_distribution's title.
   std::string grouped = std::to_string(pairs);
   for (int at = static_cast<int>(grouped.size()) - 3; at > 0; at -= 3) grouped.insert(static_cast<std::size_t>(at), ",");
-  std::string text = "kind: pairs\nrecords: " + std::to_string(pairs) + "\nrecords_text: " + grouped + "\nwidth: ";
+  // file as well, for the first line of plot_distribution's title.
+  const std::string& input = chosen.input;
+  const std::string file = input == "-" ? "standard input" : input.substr(input.find_last_of('/') + 1);
+  std::string text = "file: " + file + "\nkind: pairs\nrecords: " + std::to_string(pairs) + "\nrecords_text: " + grouped + "\nwidth: ";
   char buffer[64];
   text.append(buffer, format_distance(b.width, buffer));
   text += "\ndecided on the exact distance: " + std::to_string(exact) + "\n";

@@ -2,7 +2,7 @@
 // each bin [k WIDTH, (k+1) WIDTH), over all N(N-1)/2 pairs, nothing stored
 // per pair.
 //
-// Output: "key: value" lines (kind, records, records_text, width, and how
+// Output: "key: value" lines (file, kind, records, records_text, width, and how
 // many pairs were decided on the exact distance), then one line per bin
 // from 0 to the last non-empty one, "low high count", low and high the
 // bin's edges k WIDTH and (k+1) WIDTH: the lines distribution_bins writes,
