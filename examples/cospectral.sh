@@ -16,9 +16,9 @@
 #
 # Usage: examples/cospectral.sh --search [n]       (n from 1 to 10, default 7)
 #   the same counts from spectral_search's "below 1e-9", which reads
-#   nauty-geng's graph6 through a pipe and never stores all pairs: n = 9
-#   (274,668 graphs) takes about half a minute, n = 10 (12 million graphs)
-#   some 20 minutes on two cores.
+#   nauty-geng's graph6 and never stores all pairs: n = 9 (274,668 graphs)
+#   takes some 30 s of CPU (about a minute on two busy cores), n = 10
+#   (12 million graphs) some 25 minutes of CPU, mostly the x87 spectra.
 # The programs are built in build/ under the repository, or taken from the
 # folder SPECTRAL_BIN names.  The exit status is 0 when every count agrees
 # with the published one, 1 when one differs or the run fails.

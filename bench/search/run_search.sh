@@ -32,8 +32,8 @@ measure() {  # label, output name, command...
   /usr/bin/time -f "%M %U" -o "$work/mem" "$@" > "$work/$name"
   end=$(date +%s.%N)
   read -r kb user < "$work/mem"
-  printf '%-46s %7.1f s %7.1f s cpu %6d MB   %s\n' "$label" "$(echo "$end - $start" | bc)" "$user" $((kb / 1024)) \
-    "$(grep -v '^[0-9. ]*$' "$work/$name" | head -c 400 | tr '\n' ' ' | cut -c1-80)"
+  printf '%-46s %7.1f s %9.1f s %6d MB   %s\n' "$label" "$(echo "$end - $start" | bc)" "$user" $((kb / 1024)) \
+    "$(grep -Ev '^[0-9.e+-]+ [0-9.e+-]+ [0-9]+$' "$work/$name" | head -c 400 | tr '\n' ' ' | cut -c1-80)"
 }
 
 # The graphs in classes of two or more (cospectral --list) against the
@@ -51,8 +51,8 @@ run_order() {  # order
   start=$(date +%s.%N)
   nauty-geng -q "$n" > "$file"
   end=$(date +%s.%N)
-  echo "== $n vertices ($(wc -l < "$file") graphs; nauty-geng $(echo "$end - $start" | bc | cut -c1-5) s) =="
-  printf '%-46s %9s %13s %9s\n' command wall cpu "peak"
+  printf '== %s vertices (%s graphs; nauty-geng %.1f s) ==\n' "$n" "$(wc -l < "$file")" "$(echo "$end - $start" | bc)"
+  printf '%-46s %9s %13s %9s\n' command wall "user cpu" "peak"
   for m in A L Q; do
     measure "cospectral --matrix $m --list" "cos$m" "$search" cospectral --matrix $m --list "$file"
     measure "below 1e-9 --matrix $m" "b$m" "$search" --matrix $m below 1e-9 "$file"
