@@ -21,6 +21,12 @@ void progress_meter::update(std::uint64_t done) {
 }
 
 void progress_meter::draw(std::uint64_t done) {
+  if (total_ == 0) {  // an unknown total (a pipe being read): the count alone
+    std::fprintf(stderr, "\r%s %llu   ", label_.c_str(), static_cast<unsigned long long>(done));
+    std::fflush(stderr);
+    drawn_ = true;
+    return;
+  }
   const double fraction = total_ == 0 ? 1.0 : static_cast<double>(done) / static_cast<double>(total_);
   const double elapsed = std::chrono::duration<double>(std::chrono::steady_clock::now() - start_).count();
   char left[48] = "";

@@ -12,6 +12,7 @@ namespace spectral::console {
 
 class progress_meter {
  public:
+  // total 0: unknown, so only the count done is shown.
   progress_meter(std::string label, std::uint64_t total);
   ~progress_meter();
   // Cheap to call often: it redraws at most a few times a second.

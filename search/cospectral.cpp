@@ -5,6 +5,7 @@
 #include <map>
 
 #include "char_poly.h"
+#include "parallel.h"
 #include "progress.h"
 
 namespace spectral_search {
@@ -31,23 +32,25 @@ std::uint64_t hash_of(const unsigned char* key, std::size_t length) {
 
 }  // namespace
 
-void run_cospectral(const options& chosen, graph_input& input, thread_pool& pool, result_output& out) {
+void run_cospectral(const options& chosen, graph_input& input, int threads, result_output& out) {
   graph_names names(chosen.names == naming::graph6);
   key_table table;
   std::vector<input_graph> batch;
-  const int workers = pool.size();
+  const int workers = threads < 1 ? 1 : threads;
   std::vector<std::vector<unsigned char>> part_keys(static_cast<std::size_t>(workers));
   std::vector<std::vector<std::uint32_t>> part_lengths(static_cast<std::size_t>(workers));
-  progress shown("characteristic polynomials", 0, progress::stderr_is_terminal());
+  spectral::console::progress_meter shown("characteristic polynomials", 0);
+  std::uint64_t read = 0;
   constexpr std::size_t batch_size = 16384;
   while (input.next_batch(batch, batch_size)) {
     // Each worker takes one contiguous share, so the shares concatenate in
     // input order.
-    const std::size_t share = (batch.size() + workers - 1) / workers;
-    pool.run(batch.size(), share, [&](std::size_t first, std::size_t last, int) {
-      const std::size_t part = first / share;
-      std::vector<unsigned char>& keys = part_keys[part];
-      std::vector<std::uint32_t>& lengths = part_lengths[part];
+    const std::int64_t count = static_cast<std::int64_t>(batch.size());
+    spectral::run_in_parallel(workers, workers, [&](std::int64_t part, std::int64_t) {
+      const std::size_t first = static_cast<std::size_t>(spectral::share_start(count, workers, static_cast<int>(part)));
+      const std::size_t last = static_cast<std::size_t>(spectral::share_start(count, workers, static_cast<int>(part) + 1));
+      std::vector<unsigned char>& keys = part_keys[static_cast<std::size_t>(part)];
+      std::vector<std::uint32_t>& lengths = part_lengths[static_cast<std::size_t>(part)];
       keys.clear();
       lengths.clear();
       for (std::size_t k = first; k < last; ++k) {
@@ -56,8 +59,7 @@ void run_cospectral(const options& chosen, graph_input& input, thread_pool& pool
         lengths.push_back(static_cast<std::uint32_t>(keys.size() - before));
       }
     });
-    const std::size_t parts = (batch.size() + share - 1) / share;
-    for (std::size_t part = 0; part < parts; ++part) {
+    for (std::size_t part = 0; part < part_keys.size(); ++part) {
       std::uint64_t at = table.bytes.size();
       table.bytes.insert(table.bytes.end(), part_keys[part].begin(), part_keys[part].end());
       for (const std::uint32_t length : part_lengths[part]) {
@@ -67,7 +69,8 @@ void run_cospectral(const options& chosen, graph_input& input, thread_pool& pool
       }
     }
     for (const input_graph& g : batch) names.add(g);
-    shown.advance(batch.size());
+    read += batch.size();
+    shown.update(read);
   }
   shown.finish();
 

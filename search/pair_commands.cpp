@@ -9,6 +9,7 @@
 #include "histogram.h"
 #include "kd_index.h"
 #include "progress.h"
+#include "work_ranges.h"
 #include "spectra_table.h"
 
 namespace spectral_search {
@@ -30,11 +31,11 @@ using neighbour_list = std::vector<std::pair<std::uint32_t, double>>;
 // Every pair (i, j), i < j, whose exact distance passes keep(d) among those
 // within radius in double; per worker, unsorted.
 template <typename keep_type>
-std::vector<near_pair> pairs_within(const spectra_table& table, const kd_index& index, thread_pool& pool,
+std::vector<near_pair> pairs_within(const spectra_table& table, const kd_index& index, int threads,
                                     double radius, const keep_type& keep, const char* label) {
-  std::vector<std::vector<near_pair>> parts(static_cast<std::size_t>(pool.size()));
-  progress shown(label, table.size(), progress::stderr_is_terminal());
-  pool.run(table.size(), 256, [&](std::size_t first, std::size_t last, int worker) {
+  std::vector<std::vector<near_pair>> parts(static_cast<std::size_t>(threads));
+  spectral::console::progress_meter shown(label, table.size());
+  for_each_range(threads, table.size(), 256, [&](std::size_t first, std::size_t last, int worker) {
     neighbour_list found;
     std::vector<near_pair>& part = parts[static_cast<std::size_t>(worker)];
     for (std::size_t i = first; i < last; ++i) {
@@ -45,8 +46,7 @@ std::vector<near_pair> pairs_within(const spectra_table& table, const kd_index& 
         if (keep(d)) part.push_back({static_cast<std::uint32_t>(i), j, d});
       }
     }
-    shown.advance(last - first);
-  });
+  }, &shown);
   shown.finish();
   std::vector<near_pair> all;
   for (std::vector<near_pair>& part : parts) {
@@ -85,12 +85,12 @@ void write_pairs(const std::vector<near_pair>& pairs, std::size_t most, const gr
   }
 }
 
-void run_below(const options& chosen, const spectra_table& table, const kd_index& index, thread_pool& pool,
+void run_below(const options& chosen, const spectra_table& table, const kd_index& index, int threads,
                const graph_names& names, result_output& out) {
   const long double bound = chosen.distance - distance_tolerance;
   const double radius = static_cast<double>(bound) + double_distance_slack;
   std::vector<near_pair> pairs =
-      pairs_within(table, index, pool, radius, [bound](long double d) { return d < bound; }, "pairs below");
+      pairs_within(table, index, threads, radius, [bound](long double d) { return d < bound; }, "pairs below");
   if (chosen.count_only) {
     out.write(std::to_string(pairs.size()) + "\n");
     return;
@@ -100,13 +100,12 @@ void run_below(const options& chosen, const spectra_table& table, const kd_index
 }
 
 // The double distance of every graph to its nearest other graph.
-std::vector<double> nearest_distances(const spectra_table& table, const kd_index& index, thread_pool& pool) {
+std::vector<double> nearest_distances(const spectra_table& table, const kd_index& index, int threads) {
   std::vector<double> nearest(table.size());
-  progress shown("nearest neighbours", table.size(), progress::stderr_is_terminal());
-  pool.run(table.size(), 1024, [&](std::size_t first, std::size_t last, int) {
+  spectral::console::progress_meter shown("nearest neighbours", table.size());
+  for_each_range(threads, table.size(), 1024, [&](std::size_t first, std::size_t last, int) {
     for (std::size_t g = first; g < last; ++g) nearest[g] = index.nearest_other(g);
-    shown.advance(last - first);
-  });
+  }, &shown);
   return nearest;
 }
 
@@ -116,19 +115,19 @@ std::vector<double> nearest_distances(const spectra_table& table, const kd_index
 // distance is then at most r + slack, and every pair up to it lies within
 // r + 2 slack in double.  With too few graphs the radius doubles until K
 // pairs (or all of them) are in.
-void run_nearest(const options& chosen, const spectra_table& table, const kd_index& index, thread_pool& pool,
+void run_nearest(const options& chosen, const spectra_table& table, const kd_index& index, int threads,
                  const graph_names& names, result_output& out) {
   const std::size_t n = table.size();
   const std::uint64_t all_pairs = n < 2 ? 0 : static_cast<std::uint64_t>(n) * (n - 1) / 2;
   const std::uint64_t wanted = std::min<std::uint64_t>(static_cast<std::uint64_t>(chosen.k), all_pairs);
   if (wanted == 0) return;
-  std::vector<double> nearest = nearest_distances(table, index, pool);
+  std::vector<double> nearest = nearest_distances(table, index, threads);
   std::sort(nearest.begin(), nearest.end());
   double r = 2 * wanted <= n ? nearest[2 * wanted - 1] : nearest.back();
   for (;;) {
     const double radius = r + 2 * double_distance_slack;
     std::vector<near_pair> pairs =
-        pairs_within(table, index, pool, radius, [](long double) { return true; }, "nearest pairs");
+        pairs_within(table, index, threads, radius, [](long double) { return true; }, "nearest pairs");
     // Only pairs surely within r + slack count: the others may miss closer
     // pairs outside the radius.
     std::size_t sure = 0;
@@ -144,13 +143,13 @@ void run_nearest(const options& chosen, const spectra_table& table, const kd_ind
 
 // For every graph its nearest other graph(s): all candidates within the
 // double nearest distance plus slack, the least exact distance among them.
-void run_neighbours(const spectra_table& table, const kd_index& index, thread_pool& pool, const graph_names& names,
+void run_neighbours(const spectra_table& table, const kd_index& index, int threads, const graph_names& names,
                     result_output& out) {
   const std::size_t n = table.size();
   std::vector<long double> best(n, std::numeric_limits<long double>::infinity());
   std::vector<std::vector<std::uint32_t>> mates(n);
-  progress shown("neighbours", n, progress::stderr_is_terminal());
-  pool.run(n, 256, [&](std::size_t first, std::size_t last, int) {
+  spectral::console::progress_meter shown("neighbours", n);
+  for_each_range(threads, n, 256, [&](std::size_t first, std::size_t last, int) {
     neighbour_list found;
     for (std::size_t g = first; g < last; ++g) {
       const double rough = index.nearest_other(g);
@@ -167,8 +166,7 @@ void run_neighbours(const spectra_table& table, const kd_index& index, thread_po
         if (d == best[g]) mates[g].push_back(h);
       }
     }
-    shown.advance(last - first);
-  });
+  }, &shown);
   shown.finish();
 
   std::string text;
@@ -210,26 +208,26 @@ void run_neighbours(const spectra_table& table, const kd_index& index, thread_po
 
 }  // namespace
 
-void run_pair_command(const options& chosen, graph_input& input, thread_pool& pool, result_output& out) {
+void run_pair_command(const options& chosen, graph_input& input, int threads, result_output& out) {
   graph_names names(chosen.names == naming::graph6);
-  const spectra_table table(input, chosen.matrix, pool, names);
+  const spectra_table table(input, chosen.matrix, threads, names);
   if (table.size() > std::numeric_limits<std::uint32_t>::max()) {
     throw std::runtime_error("more than 4,294,967,295 graphs");
   }
   if (chosen.what == command::histogram) {
-    run_histogram(chosen, table, pool, out);
+    run_histogram(chosen, table, threads, out);
     return;
   }
   const kd_index index(table);
   switch (chosen.what) {
     case command::below:
-      run_below(chosen, table, index, pool, names, out);
+      run_below(chosen, table, index, threads, names, out);
       break;
     case command::nearest:
-      run_nearest(chosen, table, index, pool, names, out);
+      run_nearest(chosen, table, index, threads, names, out);
       break;
     case command::neighbours:
-      run_neighbours(table, index, pool, names, out);
+      run_neighbours(table, index, threads, names, out);
       break;
     default:
       break;

@@ -5,11 +5,10 @@
 
 #include "graph_names.h"
 #include "options.h"
-#include "thread_pool.h"
 
 namespace spectral_search {
 
-void run_pair_command(const options& chosen, graph_input& input, thread_pool& pool, result_output& out);
+void run_pair_command(const options& chosen, graph_input& input, int threads, result_output& out);
 
 }  // namespace spectral_search
 

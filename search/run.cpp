@@ -15,17 +15,16 @@ constexpr const char* program = "spectral_search";
 
 void dispatch(const options& chosen) {
   graph_input input(chosen.input, chosen.format);
-  thread_pool pool(chosen.threads);
   result_output out;
   switch (chosen.what) {
     case command::cospectral:
-      run_cospectral(chosen, input, pool, out);
+      run_cospectral(chosen, input, chosen.threads, out);
       break;
     case command::below:
     case command::nearest:
     case command::neighbours:
     case command::histogram:
-      run_pair_command(chosen, input, pool, out);
+      run_pair_command(chosen, input, chosen.threads, out);
       break;
   }
   out.close();

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "progress.h"
+#include "work_ranges.h"
 
 namespace spectral_search {
 
@@ -16,17 +17,17 @@ void spectra_table::widen(int dimension) {
   dimension_ = dimension;
 }
 
-spectra_table::spectra_table(graph_input& input, matrix_kind kind, thread_pool& pool, graph_names& names) {
+spectra_table::spectra_table(graph_input& input, matrix_kind kind, int threads, graph_names& names) {
   std::vector<input_graph> batch;
   std::vector<std::int64_t> ticks;
-  progress shown("spectra", 0, progress::stderr_is_terminal());
+  spectral::console::progress_meter shown("spectra", 0);
   constexpr std::size_t batch_size = 8192;
   while (input.next_batch(batch, batch_size)) {
     int order = dimension_;
     for (const input_graph& g : batch) order = g.g.order > order ? g.g.order : order;
     if (order > dimension_) widen(order);
     ticks.assign(batch.size() * static_cast<std::size_t>(order), 0);
-    pool.run(batch.size(), 64, [&](std::size_t first, std::size_t last, int) {
+    for_each_range(threads, batch.size(), 64, [&](std::size_t first, std::size_t last, int) {
       for (std::size_t k = first; k < last; ++k) {
         try {
           exact_spectrum_ticks(batch[k].g, kind, ticks.data() + k * order);
@@ -53,7 +54,7 @@ spectra_table::spectra_table(graph_input& input, matrix_kind kind, thread_pool& 
       names.add(batch[k]);
     }
     count_ += batch.size();
-    shown.advance(batch.size());
+    shown.update(count_);
   }
 }
 

@@ -18,15 +18,13 @@
 #include "graph_input.h"
 #include "graph_names.h"
 #include "matrix_kind.h"
-#include "thread_pool.h"
 
 namespace spectral_search {
 
 class spectra_table {
  public:
-  // Reads the whole input and computes every spectrum, on all of the pool's
-  // workers.
-  spectra_table(graph_input& input, matrix_kind kind, thread_pool& pool, graph_names& names);
+  // Reads the whole input and computes every spectrum on `threads` threads.
+  spectra_table(graph_input& input, matrix_kind kind, int threads, graph_names& names);
 
   std::size_t size() const { return count_; }
   // The number of coordinates: the largest order read.
