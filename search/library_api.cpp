@@ -33,7 +33,7 @@ using neighbour_list = std::vector<std::pair<std::uint32_t, double>>;
 struct loaded_spectra {
   graph_names names{false};
   spectra_table table;
-  loaded_spectra(graph_input& input, matrix_kind kind, thread_pool& pool) : table(input, kind, pool, names) {
+  loaded_spectra(graph_input& input, matrix_kind kind, int threads) : table(input, kind, threads, names) {
     if (table.size() > std::numeric_limits<std::uint32_t>::max()) {
       throw std::runtime_error("more than 4,294,967,295 graphs");
     }
@@ -41,10 +41,10 @@ struct loaded_spectra {
 };
 
 template <typename keep_type>
-std::vector<index_pair> pairs_within(const spectra_table& table, const kd_index& index, thread_pool& pool,
+std::vector<index_pair> pairs_within(const spectra_table& table, const kd_index& index, int threads,
                                      double radius, const keep_type& keep) {
-  std::vector<std::vector<index_pair>> parts(static_cast<std::size_t>(pool.size()));
-  pool.run(table.size(), 256, [&](std::size_t first, std::size_t last, int worker) {
+  std::vector<std::vector<index_pair>> parts(static_cast<std::size_t>(threads));
+  for_each_range(threads, table.size(), 256, [&](std::size_t first, std::size_t last, int worker) {
     neighbour_list found;
     std::vector<index_pair>& part = parts[static_cast<std::size_t>(worker)];
     for (std::size_t i = first; i < last; ++i) {
@@ -91,14 +91,14 @@ std::int64_t exact_bin(long double d, long double width) {
 
 }  // namespace
 
-std::vector<std::vector<std::int64_t>> cospectral_classes(graph_input& input, matrix_kind kind, thread_pool& pool) {
+std::vector<std::vector<std::int64_t>> cospectral_classes(graph_input& input, matrix_kind kind, int threads) {
   std::vector<std::string> keys;
   std::vector<std::int64_t> numbers;
   std::vector<input_graph> batch;
   while (input.next_batch(batch, 16384)) {
     const std::size_t start = keys.size();
     keys.resize(start + batch.size());
-    pool.run(batch.size(), 256, [&](std::size_t first, std::size_t last, int) {
+    for_each_range(threads, batch.size(), 256, [&](std::size_t first, std::size_t last, int) {
       std::vector<unsigned char> key;
       for (std::size_t k = first; k < last; ++k) {
         key.clear();
@@ -130,12 +130,12 @@ std::vector<std::vector<std::int64_t>> cospectral_classes(graph_input& input, ma
   return named;
 }
 
-std::vector<found_pair> pairs_below(graph_input& input, matrix_kind kind, long double bound, thread_pool& pool) {
-  const loaded_spectra loaded(input, kind, pool);
+std::vector<found_pair> pairs_below(graph_input& input, matrix_kind kind, long double bound, int threads) {
+  const loaded_spectra loaded(input, kind, threads);
   const kd_index index(loaded.table);
   const double radius = static_cast<double>(bound) + double_distance_slack;
   std::vector<index_pair> pairs =
-      pairs_within(loaded.table, index, pool, radius, [bound](long double d) { return d < bound; });
+      pairs_within(loaded.table, index, threads, radius, [bound](long double d) { return d < bound; });
   return sorted_pairs(pairs, loaded.names, pairs.size());
 }
 
@@ -143,8 +143,8 @@ std::vector<found_pair> pairs_below(graph_input& input, matrix_kind kind, long d
 // other graph within r (in double), at least K pairs lie within r + slack
 // exactly, and every pair up to the K-th lies within r + 2 slack in double;
 // with too few graphs the radius doubles until K pairs (or all) are in.
-std::vector<found_pair> nearest_pairs(graph_input& input, matrix_kind kind, std::uint64_t k, thread_pool& pool) {
-  const loaded_spectra loaded(input, kind, pool);
+std::vector<found_pair> nearest_pairs(graph_input& input, matrix_kind kind, std::uint64_t k, int threads) {
+  const loaded_spectra loaded(input, kind, threads);
   const spectra_table& table = loaded.table;
   const std::size_t n = table.size();
   const std::uint64_t all_pairs = n < 2 ? 0 : static_cast<std::uint64_t>(n) * (n - 1) / 2;
@@ -152,14 +152,14 @@ std::vector<found_pair> nearest_pairs(graph_input& input, matrix_kind kind, std:
   if (wanted == 0) return {};
   const kd_index index(table);
   std::vector<double> nearest(n);
-  pool.run(n, 1024, [&](std::size_t first, std::size_t last, int) {
+  for_each_range(threads, n, 1024, [&](std::size_t first, std::size_t last, int) {
     for (std::size_t g = first; g < last; ++g) nearest[g] = index.nearest_other(g);
   });
   std::sort(nearest.begin(), nearest.end());
   double r = 2 * wanted <= n ? nearest[2 * wanted - 1] : nearest.back();
   for (;;) {
     const double radius = r + 2 * double_distance_slack;
-    std::vector<index_pair> pairs = pairs_within(table, index, pool, radius, [](long double) { return true; });
+    std::vector<index_pair> pairs = pairs_within(table, index, threads, radius, [](long double) { return true; });
     std::uint64_t sure = 0;
     for (const index_pair& p : pairs) sure += p.distance <= static_cast<long double>(r) + double_distance_slack;
     if (sure >= wanted || pairs.size() == all_pairs) {
@@ -169,14 +169,14 @@ std::vector<found_pair> nearest_pairs(graph_input& input, matrix_kind kind, std:
   }
 }
 
-std::vector<nearest_graphs> neighbours(graph_input& input, matrix_kind kind, thread_pool& pool) {
-  const loaded_spectra loaded(input, kind, pool);
+std::vector<nearest_graphs> neighbours(graph_input& input, matrix_kind kind, int threads) {
+  const loaded_spectra loaded(input, kind, threads);
   const spectra_table& table = loaded.table;
   const std::size_t n = table.size();
   const kd_index index(table);
   std::vector<long double> best(n, std::numeric_limits<long double>::infinity());
   std::vector<std::vector<std::uint32_t>> mates(n);
-  pool.run(n, 256, [&](std::size_t first, std::size_t last, int) {
+  for_each_range(threads, n, 256, [&](std::size_t first, std::size_t last, int) {
     neighbour_list found;
     for (std::size_t g = first; g < last; ++g) {
       const double rough = index.nearest_other(g);
@@ -206,9 +206,9 @@ std::vector<nearest_graphs> neighbours(graph_input& input, matrix_kind kind, thr
 
 // Every pair's exact distance, binned on the long double edges: simple and
 // O(N^2) in the x87 sum, as the tools compute it.
-distance_histogram histogram(graph_input& input, matrix_kind kind, long double width, thread_pool& pool) {
+distance_histogram histogram(graph_input& input, matrix_kind kind, long double width, int threads) {
   if (!(width > 0) || !std::isfinite(width)) throw std::invalid_argument("the bin width must be positive and finite");
-  const loaded_spectra loaded(input, kind, pool);
+  const loaded_spectra loaded(input, kind, threads);
   const spectra_table& table = loaded.table;
   const std::size_t n = table.size();
   const int dim = table.dimension();
@@ -221,9 +221,9 @@ distance_histogram histogram(graph_input& input, matrix_kind kind, long double w
   for (std::size_t g = 0; g < n; ++g) {
     for (int p = 0; p < dim; ++p) values[g * dim + p] = tick_value(table.ticks(g, p));
   }
-  std::vector<std::vector<std::uint64_t>> counts(static_cast<std::size_t>(pool.size()),
+  std::vector<std::vector<std::uint64_t>> counts(static_cast<std::size_t>(threads),
                                                  std::vector<std::uint64_t>(bin_count, 0));
-  pool.run(n, 16, [&](std::size_t first, std::size_t last, int worker) {
+  for_each_range(threads, n, 16, [&](std::size_t first, std::size_t last, int worker) {
     std::vector<std::uint64_t>& count = counts[static_cast<std::size_t>(worker)];
     for (std::size_t i = first; i < last; ++i) {
       const long double* x = values.data() + i * dim;

@@ -16,13 +16,13 @@
 
 #include "graph_input.h"
 #include "matrix_kind.h"
-#include "thread_pool.h"
+#include "work_ranges.h"
 
 namespace spectral_search::library {
 
 // Classes of two or more graphs with equal characteristic polynomials, each
 // in input order, the classes ordered by their first graph.
-std::vector<std::vector<std::int64_t>> cospectral_classes(graph_input& input, matrix_kind kind, thread_pool& pool);
+std::vector<std::vector<std::int64_t>> cospectral_classes(graph_input& input, matrix_kind kind, int threads);
 
 struct found_pair {
   std::int64_t first;   // the earlier graph in input order
@@ -32,10 +32,10 @@ struct found_pair {
 
 // Every pair at distance d < bound (the caller applies the tools'
 // tolerance), nearest first.
-std::vector<found_pair> pairs_below(graph_input& input, matrix_kind kind, long double bound, thread_pool& pool);
+std::vector<found_pair> pairs_below(graph_input& input, matrix_kind kind, long double bound, int threads);
 
 // The k nearest pairs (all pairs when there are fewer), nearest first.
-std::vector<found_pair> nearest_pairs(graph_input& input, matrix_kind kind, std::uint64_t k, thread_pool& pool);
+std::vector<found_pair> nearest_pairs(graph_input& input, matrix_kind kind, std::uint64_t k, int threads);
 
 struct nearest_graphs {
   std::int64_t graph;
@@ -44,7 +44,7 @@ struct nearest_graphs {
 };
 
 // For every graph that has another one, its nearest graphs, in input order.
-std::vector<nearest_graphs> neighbours(graph_input& input, matrix_kind kind, thread_pool& pool);
+std::vector<nearest_graphs> neighbours(graph_input& input, matrix_kind kind, int threads);
 
 struct distance_histogram {
   std::uint64_t graphs = 0;
@@ -55,7 +55,7 @@ struct distance_histogram {
 };
 
 // The histogram of the exact distances of all N(N-1)/2 pairs (width > 0).
-distance_histogram histogram(graph_input& input, matrix_kind kind, long double width, thread_pool& pool);
+distance_histogram histogram(graph_input& input, matrix_kind kind, long double width, int threads);
 
 }  // namespace spectral_search::library
 

@@ -28,7 +28,6 @@
 #include "library_api.h"
 #include "matrix.h"
 #include "parallel.h"
-#include "thread_pool.h"
 
 namespace py = pybind11;
 using spectral::matrix::symmetric_matrix;
@@ -240,8 +239,7 @@ result_type run_search(const py::object& source, int threads, const job_type& jo
   try {
     py::gil_scoped_release released;
     std::unique_ptr<spectral_search::graph_input> opened = input.open();
-    spectral_search::thread_pool pool(threads < 1 ? 1 : threads);
-    return job(*opened, pool);
+    return job(*opened, threads < 1 ? 1 : threads);
   } catch (const spectral_search::input_error& error) {
     throw py::value_error(error.what());
   }
@@ -270,7 +268,6 @@ py::tuple pair_arrays(const std::vector<spectral_search::library::found_pair>& p
 PYBIND11_MODULE(_core, m) {
   namespace lib = spectral_search::library;
   using spectral_search::graph_input;
-  using spectral_search::thread_pool;
   m.doc() = "The spectral toolkit's C++ computations (use the spectral_toolkit package).";
   m.attr("long_double_digits") = std::numeric_limits<long double>::digits;
   m.attr("max_record_order") = 32;
@@ -284,7 +281,7 @@ PYBIND11_MODULE(_core, m) {
   m.def("cospectral_classes", [](const py::object& source, const std::string& matrix, int threads) {
     const auto kind = search_kind(matrix);
     return run_search<std::vector<std::vector<std::int64_t>>>(
-        source, threads, [kind](graph_input& in, thread_pool& pool) { return lib::cospectral_classes(in, kind, pool); });
+        source, threads, [kind](graph_input& in, int workers) { return lib::cospectral_classes(in, kind, workers); });
   });
   // D and WIDTH come as one-element longdouble arrays: a Python float would
   // lose the digits a long double read from text keeps.
@@ -293,17 +290,17 @@ PYBIND11_MODULE(_core, m) {
     // The tools' "less than D": d < D - tolerance, the double 1e-11 widened.
     const long double bound = single_value(value) - static_cast<long double>(1e-11);
     return pair_arrays(run_search<std::vector<lib::found_pair>>(
-        source, threads, [&](graph_input& in, thread_pool& pool) { return lib::pairs_below(in, kind, bound, pool); }));
+        source, threads, [&](graph_input& in, int workers) { return lib::pairs_below(in, kind, bound, workers); }));
   });
   m.def("nearest_pairs", [](const py::object& source, const std::string& matrix, std::uint64_t k, int threads) {
     const auto kind = search_kind(matrix);
     return pair_arrays(run_search<std::vector<lib::found_pair>>(
-        source, threads, [&](graph_input& in, thread_pool& pool) { return lib::nearest_pairs(in, kind, k, pool); }));
+        source, threads, [&](graph_input& in, int workers) { return lib::nearest_pairs(in, kind, k, workers); }));
   });
   m.def("neighbours", [](const py::object& source, const std::string& matrix, int threads) {
     const auto kind = search_kind(matrix);
     const auto found = run_search<std::vector<lib::nearest_graphs>>(
-        source, threads, [&](graph_input& in, thread_pool& pool) { return lib::neighbours(in, kind, pool); });
+        source, threads, [&](graph_input& in, int workers) { return lib::neighbours(in, kind, workers); });
     py::list out;
     for (const lib::nearest_graphs& g : found) {
       out.append(py::make_tuple(g.graph, py::tuple(py::cast(g.mates)), to_array({g.distance})));
@@ -315,7 +312,7 @@ PYBIND11_MODULE(_core, m) {
     const long double width = single_value(value);
     if (!(width > 0) || !std::isfinite(width)) throw py::value_error("the bin width must be positive and finite");
     const lib::distance_histogram h = run_search<lib::distance_histogram>(
-        source, threads, [&](graph_input& in, thread_pool& pool) { return lib::histogram(in, kind, width, pool); });
+        source, threads, [&](graph_input& in, int workers) { return lib::histogram(in, kind, width, workers); });
     py::array_t<std::uint64_t> counts(static_cast<py::ssize_t>(h.counts.size()));
     std::copy(h.counts.begin(), h.counts.end(), counts.mutable_data());
     std::vector<long double> edges(h.counts.size() + 1);
