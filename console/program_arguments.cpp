@@ -40,4 +40,21 @@ program_arguments read_program_arguments(const program_command_line& line, int a
   return result;
 }
 
+std::string run_program_help_tail(const std::string& name) {
+  return "Options:\n"
+         "  --reuse     go straight to the menu when the files in the directory were\n"
+         "              written by " + name + " from this very catalogue\n"
+         "              (run_manifest.txt tells); otherwise say why and run every pass\n"
+         "  --help      show this help and exit\n"
+         "  --version   show the version and exit\n"
+         "\n"
+         "Environment: SPECTRAL_SORT_CHUNK_RECORDS, the records the sort holds in\n"
+         "memory at a time (default 10000000, 32 bytes each).\n"
+         "\n"
+         "Exit status: 0 after the menu's exit; 1 for a bad command line or a\n"
+         "catalogue that cannot be opened (no file touched); 2 when a file cannot\n"
+         "be read or written; 3 when everything was done but the catalogue was not\n"
+         "read to its end or graphs were skipped (standard error says how far).\n";
+}
+
 }  // namespace spectral::console

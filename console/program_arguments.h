@@ -24,6 +24,10 @@ struct program_arguments {
   int status = 0;
 };
 
+// The end of every run program's --help text: the options, the environment
+// and the exit statuses.
+std::string run_program_help_tail(const std::string& name);
+
 // Reads the arguments.  --help and --version print on standard output
 // (finished, status 0, or 2 when standard output fails); an unknown
 // argument is reported on standard error (finished, status 1).

@@ -1,19 +1,12 @@
 #include "adjacency_rule.h"
 
-#include <cstdio>
+#include "matrix_checks.h"
 
 namespace spectral::distance {
 
 namespace {
-std::string place(int r, int c, long double value) {
-  char text[96];
-  std::snprintf(text, sizeof text, "(%d, %d) is %.12Lg", r + 1, c + 1, value);
-  return text;
-}
-void add(std::string& problems, const std::string& problem) {
-  if (!problems.empty()) problems += "; ";
-  problems += problem;
-}
+using catalogue::add_problem;
+constexpr auto place = catalogue::entry_text;
 }  // namespace
 
 std::string adjacency_problem(const matrix::symmetric_matrix& read) {
@@ -34,7 +27,7 @@ std::string adjacency_problem(const matrix::symmetric_matrix& read) {
   }
   std::string problems;
   for (const std::string* p : {&asymmetric, &not_binary, &diagonal}) {
-    if (!p->empty()) add(problems, *p);
+    if (!p->empty()) add_problem(problems, *p);
   }
   return problems.empty() ? problems : "not the adjacency matrix of a graph: " + problems;
 }

@@ -2,6 +2,7 @@
 #include <string>
 
 #include "distance_tool.h"
+#include "program_arguments.h"
 
 namespace spectral::distance {
 
@@ -45,20 +46,7 @@ std::string distance_help(const distance_tool_variant& variant) {
          "  7  exit (so does the end of standard input)\n"
          "Example: printf '5\\n10\\n1\\n7\\n' | " + name + "   (the ten least distances)\n"
          "\n"
-         "Options:\n"
-         "  --reuse     go straight to the menu when the files in the directory were\n"
-         "              written by " + name + " from this very catalogue (run_manifest.txt\n"
-         "              tells); otherwise say why and run every pass\n"
-         "  --help      show this help and exit\n"
-         "  --version   show the version and exit\n"
-         "\n"
-         "Environment: SPECTRAL_SORT_CHUNK_RECORDS, the records the sort holds in\n"
-         "memory at a time (default 10000000, 32 bytes each).\n"
-         "\n"
-         "Exit status: 0 after the menu's exit; 1 for a bad command line or a\n"
-         "catalogue that cannot be opened (no file touched); 2 when a file cannot\n"
-         "be read or written; 3 when everything was done but the catalogue was not\n"
-         "read to its end or graphs were skipped (standard error says how far).\n";
+         + console::run_program_help_tail(name);
 }
 
 }  // namespace spectral::distance

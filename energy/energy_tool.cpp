@@ -3,6 +3,7 @@
 
 #include <cstdio>
 #include <iostream>
+#include <string>
 
 #include <cmath>
 
@@ -25,7 +26,8 @@ namespace {
 constexpr const char* tool_name = "laplacian_energy";
 constexpr const char* catalogue_name = "graphs_L.txt";
 
-constexpr const char* help_text =
+std::string help_text() {
+  return std::string(
     "Usage: laplacian_energy [--reuse]\n"
     "\n"
     "Reads the catalogue \"graphs_L.txt\" in the working directory (a header line\n"
@@ -48,21 +50,8 @@ constexpr const char* help_text =
     "  3  all energies, descending         -> Energies_Descending.txt\n"
     "  4  exit (so does the end of standard input)\n"
     "Example: printf '2\\n4\\n' | laplacian_energy\n"
-    "\n"
-    "Options:\n"
-    "  --reuse     go straight to the menu when the files in the directory were\n"
-    "              written by laplacian_energy from this very catalogue\n"
-    "              (run_manifest.txt tells); otherwise say why and run every pass\n"
-    "  --help      show this help and exit\n"
-    "  --version   show the version and exit\n"
-    "\n"
-    "Environment: SPECTRAL_SORT_CHUNK_RECORDS, the records the sort holds in\n"
-    "memory at a time (default 10000000, 32 bytes each).\n"
-    "\n"
-    "Exit status: 0 after the menu's exit; 1 for a bad command line or a\n"
-    "catalogue that cannot be opened (no file touched); 2 when a file cannot\n"
-    "be read or written; 3 when everything was done but the catalogue was not\n"
-    "read to its end or graphs were skipped (standard error says how far).\n";
+    "\n") + console::run_program_help_tail("laplacian_energy");
+}
 
 void run_menu(const runs::sorted_run& run) {
   std::int64_t choice = 0;
@@ -145,7 +134,7 @@ int run_energy_tool(const runs::tool_settings& settings, bool reuse) {
 
 int run_energy_program(int argc, char** argv) {
   const console::program_arguments arguments =
-      console::read_program_arguments({tool_name, help_text, true}, argc, argv);
+      console::read_program_arguments({tool_name, help_text(), true}, argc, argv);
   if (arguments.finished) return arguments.status;
   return run_energy_tool(runs::tool_settings::for_programs(), arguments.reuse);
 }

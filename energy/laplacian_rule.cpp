@@ -1,19 +1,12 @@
 #include "laplacian_rule.h"
 
-#include <cstdio>
+#include "matrix_checks.h"
 
 namespace spectral::energy {
 
 namespace {
-std::string place(int r, int c, long double value) {
-  char text[96];
-  std::snprintf(text, sizeof text, "(%d, %d) is %.12Lg", r + 1, c + 1, value);
-  return text;
-}
-void add(std::string& problems, const std::string& problem) {
-  if (!problems.empty()) problems += "; ";
-  problems += problem;
-}
+using catalogue::add_problem;
+constexpr auto place = catalogue::entry_text;
 }  // namespace
 
 std::string laplacian_problem(const matrix::symmetric_matrix& read) {
@@ -40,7 +33,7 @@ std::string laplacian_problem(const matrix::symmetric_matrix& read) {
   }
   std::string problems;
   for (const std::string* p : {&asymmetric, &off_diagonal, &row_sum}) {
-    if (!p->empty()) add(problems, *p);
+    if (!p->empty()) add_problem(problems, *p);
   }
   return problems.empty() ? problems : "not a graph Laplacian: " + problems;
 }
