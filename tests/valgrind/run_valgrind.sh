@@ -110,15 +110,19 @@ run_program laplacian_energy_small_chunk "$build/bin/laplacian_energy" graphs_L.
   "$energy_menu" 0 1000
 
 echo "== memcheck: input that ends a pass or a dialogue early"
+# A catalogue the pass could not read to its end, or whose graphs it
+# skipped, ends the run with status 3 after the menu.
 tool="$build/bin/adjacency_distances"
 edge=$'0 1\n1 0\n'
 run_program end_of_input_at_a_prompt "$tool" graphs.txt "$graphs" $'4\n2.5\n' 0
-run_program header_without_matrix "$tool" graphs.txt "1"$'\n'"$edge"$'2\n' $'2\n7\n' 0
-run_program cut_in_later_row "$tool" graphs.txt "1"$'\n'"$edge"$'2\n0 1 1\n1 0' $'2\n7\n' 0
-run_program unreadable_number "$tool" graphs.txt "1"$'\n'"$edge"$'2\n0 1\n1e99999 0\n' $'2\n7\n' 0
-run_program row_longer_than_the_first "$tool" graphs.txt "1"$'\n'"$edge"$'2\n0 1\n1 0 1\n' $'2\n7\n' 0
-run_program order_33 "$tool" graphs.txt "1"$'\n'"$edge"$'33\n'"$(catalogue 1 33 3 | tail -n 33)"$'\n' $'2\n7\n' 0
-run_program cr_alone_as_line_end "$tool" graphs.txt $'1\r0 1\r1 0\r' $'2\n7\n' 0
+run_program header_without_matrix "$tool" graphs.txt "1"$'\n'"$edge"$'2\n' $'2\n7\n' 3
+run_program cut_in_later_row "$tool" graphs.txt "1"$'\n'"$edge"$'2\n0 1 1\n1 0' $'2\n7\n' 3
+# Valgrind computes x87 values in 64-bit precision, so whether 1e99999 reads
+# as a number differs from a native run: only memcheck's findings count here.
+run_program unreadable_number "$tool" graphs.txt "1"$'\n'"$edge"$'2\n0 1\n1e99999 0\n' $'2\n7\n' any
+run_program row_longer_than_the_first "$tool" graphs.txt "1"$'\n'"$edge"$'2\n0 1\n1 0 1\n' $'2\n7\n' 3
+run_program order_33 "$tool" graphs.txt "1"$'\n'"$edge"$'33\n'"$(catalogue 1 33 3 | tail -n 33)"$'\n' $'2\n7\n' 3
+run_program cr_alone_as_line_end "$tool" graphs.txt $'1\r0 1\r1 0\r' $'2\n7\n' 3
 run_program missing_catalogue "$tool" graphs.txt "" $'7\n' 1
 
 echo "run_valgrind: $((runs - failures)) passed, $failures failed"
