@@ -1,15 +1,16 @@
 #!/usr/bin/env bash
 # tools/plot_distribution on a real run file (slaplacian_distances on the
 # 34 graphs of the example catalogue), on a query report and on an empty run
-# file and on a run directory: each gives a PNG, and the counts drawn add up
-# to the records; an empty run file is an error naming the one to use.
-# Exits 77 (skipped) without gnuplot.
-#   plot_distribution_test.sh PLOT_SCRIPT DISTRIBUTION_BINS SLAPLACIAN_DISTANCES EXAMPLES_DIR
+# file, on a run directory and on spectral_search's histogram: each gives a
+# PNG, and the counts drawn add up to the records; an empty run file is an
+# error naming the one to use.  Exits 77 (skipped) without gnuplot.
+#   plot_distribution_test.sh PLOT_SCRIPT DISTRIBUTION_BINS SLAPLACIAN_DISTANCES EXAMPLES_DIR SPECTRAL_SEARCH
 set -uo pipefail
 plot="$1"
 export DISTRIBUTION_BINS="$2"
 tool="$3"
 examples="$4"
+search="$5"
 command -v gnuplot > /dev/null || { echo "gnuplot is not installed: skipped"; exit 77; }
 work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT
@@ -50,6 +51,15 @@ mkdir empty_run && : > empty_run/sort1.dat && : > empty_run/sort2.dat
 "$plot" empty_run > /dev/null 2> err.txt
 check test $? == 1
 check grep -q 'neither "empty_run/sort1.dat" nor "empty_run/sort2.dat" holds a record' err.txt
+
+# Bins counted by spectral_search are drawn as they are, not binned again:
+# the title has their matrix and the drawn counts are theirs.
+"$search" --matrix L --catalogue graphs.txt histogram 0.5 > bins.txt
+check test "$("$plot" -o bins.png bins.txt 2> err.txt)" == bins.png
+check is_png bins.png
+check test ! -s err.txt
+drawn() { awk 'NF == 3 && $3 ~ /^[0-9]+$/ { s += $3 } END { print s + 0 }' "$1"; }
+check test "$(drawn bins.txt)" == "$pairs"
 
 "$plot" missing.dat > /dev/null 2> err.txt
 check test $? == 1
