@@ -80,34 +80,48 @@ __attribute__((target_clones("avx2", "default"))) void tick_sums(const double* c
 
 // How a pair is decided: on its tick sum, on the exact distance against
 // one edge, or on the exact distance from a guessed bin.
-enum : std::int32_t { by_ticks, by_edge, by_guess, no_pair };
+enum : std::uint8_t { by_ticks, by_edge, by_guess };
 
-// For each tick sum how it is decided (how_of) and slot_of: the bin for
-// by_ticks, else the edge k nearest the sum.  The edges are taken as
-// a_k = k * edge_step in double (edge_step the bin width in ticks, rounded),
-// within edge_error of edge(k) 10^12 (see run_histogram).  A sum is placed
-// by its ticks when it lies more than the margin inside the bin k - 1 or
-// k, so that the exact distance is surely there too; by_edge is for sums
-// within the margin of edge k when edge_decides is 1.  A loop without
-// branches or table look-ups that vectorises.
+// For each tick sum its code, 4 slot + how: how it is decided, and slot,
+// the bin for by_ticks, else the edge k nearest the sum.  The edges are
+// taken as a_k = k * edge_step in double (edge_step the bin width in ticks,
+// rounded), within edge_error of edge(k) 10^12 (see run_histogram).  A sum
+// is placed by its ticks when it lies more than the margin inside the bin
+// k - 1 or k, so that the exact distance is surely there too; by_edge is
+// for sums within the margin of edge k when edge_decides.  A loop in
+// doubles alone, without branches or table look-ups, that vectorises; the
+// code, a whole number below 2^51, is read off the bits of code + 2^52.
 __attribute__((target_clones("avx2", "default"))) void place_sums(const double* sums, std::size_t m, double per_bin,
-                                                                  double edge_step, double margin,
-                                                                  std::int32_t last_bin, std::int32_t edge_decides,
-                                                                  std::int32_t* slot_of, std::int32_t* how_of) {
+                                                                  double edge_step, double margin, double last_bin,
+                                                                  bool edge_decides, std::int64_t* code_of) {
+  const double near_decides = edge_decides ? 1 : 0;
+  // 1 or 0 for a condition, as the bits of 1.0 under a mask: the form the
+  // vectoriser turns into one AND with the comparison's mask.
+  const auto flag = [](bool condition) {
+    const std::int64_t bits = -static_cast<std::int64_t>(condition) & 0x3ff0000000000000;
+    double value;
+    std::memcpy(&value, &bits, sizeof value);
+    return value;
+  };
   for (std::size_t t = 0; t < m; ++t) {
     const double s = sums[t];
-    std::int32_t k = static_cast<std::int32_t>(s * per_bin + 0.5);
-    k = k < last_bin ? k : last_bin;
-    const double e = static_cast<double>(k) * edge_step;
-    // s >= 0 = a_0, so the bin k - below is at least 0.
-    const std::int32_t below = s < e;
-    const std::int32_t bin = k - below;
-    const double low = static_cast<double>(bin) * edge_step;
-    const double high = static_cast<double>(bin + 1) * edge_step;
-    const std::int32_t sure = (low + margin < s) & (s + margin < high);
-    const std::int32_t near = (s - e <= margin) & (e - s <= margin);
-    slot_of[t] = k - (below & sure);
-    how_of[t] = (1 - sure) * (by_guess - (near & edge_decides));
+    // The edge nearest s: s / width rounded to a whole number (any would
+    // do; the tests below hold for whichever it is).
+    double k = (s * per_bin + 0x1p52) - 0x1p52;
+    k = k - flag(k > last_bin) * (k - last_bin);
+    const double e = k * edge_step;
+    // s >= 0 = a_0, so the bin is at least 0.
+    const double below = flag(s < e);
+    const double bin = k - below;
+    const double low = bin * edge_step;
+    const double high = (bin + 1) * edge_step;
+    const double sure = flag((low + margin < s) & (s + margin < high));
+    const double near = flag((s - e <= margin) & (e - s <= margin));
+    const double how = (1 - sure) * (by_guess - near * near_decides);
+    const double code = (k - below * sure) * 4 + how + 0x1p52;
+    std::int64_t bits;
+    std::memcpy(&bits, &code, sizeof bits);
+    code_of[t] = bits - 0x4330000000000000;
   }
 }
 
@@ -125,34 +139,39 @@ struct histogram_work {
   std::size_t n;
   int used;           // coordinates that vary
   std::size_t row;    // doubles in a row of exact
-  std::size_t bins;   // bins, and counters in a lane
-  std::int32_t last_bin;
-  std::int32_t edge_decides;
+  std::size_t bins;
+  double last_bin;
+  bool edge_decides;
   double per_bin;
   double edge_step;
   double margin;
   const double* columns;
+  const double* tick_rows;  // the ticks graph by graph
   const double* exact;
   const double* edge_hi;
   const double* edge_lo;
   const long double* edges;
 };
 
-// The pairs (i, j), first <= i < last, i < j, counted into four lanes of
-// w.bins counters.
-void count_rows(const histogram_work w, std::size_t first, std::size_t last, std::uint64_t* lanes,
-                std::uint64_t& exact_count) {
+// The pairs (i, j), i < j, with j in the tile [j_first, j_first + block),
+// counted into the worker's counters: counter (bin << lane_shift) + lane.  The tile's columns and rows
+// (56 KB for 9 coordinates) stay in the level 2 cache while every earlier
+// graph is set against them; row by row, all of them would stream from
+// memory once per graph.
+template <unsigned lane_shift>
+void count_tile(const histogram_work w, std::size_t j_first, std::uint64_t* lanes, std::uint64_t& exact_count) {
+  constexpr std::size_t lane_mask = (std::size_t{1} << lane_shift) - 1;
+  const std::size_t j_end = std::min(w.n, j_first + block);
   double sums[block];
-  std::int32_t slot_of[block];
-  std::int32_t how_of[block];
+  // code_of[block] is a pair counted nowhere, for the padding.
+  std::int64_t code_of[block + 1];
+  code_of[block] = by_ticks;
   // The pairs of a block the tick sum cannot place: the graph, the edge
   // nearest its tick sum, and how to decide it.
   std::uint32_t unsure[block + group];
-  std::int32_t unsure_edge[block + group];
-  std::int32_t unsure_how[block + group];
   double own[max_order];
-  for (std::size_t i = first; i < last; ++i) {
-    for (int q = 0; q < w.used; ++q) own[q] = w.columns[static_cast<std::size_t>(q) * w.n + i];
+  for (std::size_t i = 0; i + 1 < j_end; ++i) {
+    for (int q = 0; q < w.used; ++q) own[q] = w.tick_rows[i * static_cast<std::size_t>(w.used) + static_cast<std::size_t>(q)];
     const double* own_exact = w.exact + i * w.row;
     // The exact distance to graph j0 + t from the row of j0 + t: each is
     // exact_distance's sum in its order, i's value minus j's, its first
@@ -166,30 +185,27 @@ void count_rows(const histogram_work w, std::size_t first, std::size_t last, std
       for (int q = 1; q < w.used; ++q) d = d + std::fabs(value(own_exact, q) - value(r, q));
       return d;
     };
-    for (std::size_t j0 = i + 1; j0 < w.n; j0 += block) {
-      const std::size_t m = std::min(block, w.n - j0);
+    {
+      const std::size_t j0 = std::max(i + 1, j_first);
+      const std::size_t m = j_end - j0;
       tick_sums(w.columns + j0, w.n, own, w.used, m, sums);
       // Without branches: about half of the pairs are unsure for L and
       // Q, so a branch here would be mispredicted half the time.  The
       // counts go to four lanes in turn: pairs in a row often fall in one
       // bin, and one counter would make each addition wait on the last.
-      place_sums(sums, m, w.per_bin, w.edge_step, w.margin, w.last_bin, w.edge_decides, slot_of, how_of);
+      place_sums(sums, m, w.per_bin, w.edge_step, w.margin, w.last_bin, w.edge_decides, code_of);
       std::size_t unsure_count = 0;
       for (std::size_t t = 0; t < m; ++t) {
-        const std::int32_t how = how_of[t];
-        const std::int32_t slot = slot_of[t];
-        lanes[(t & 3) * w.bins + static_cast<std::size_t>(slot)] += static_cast<std::uint64_t>(how == by_ticks);
+        const std::uint64_t code = static_cast<std::uint64_t>(code_of[t]);
+        const std::uint64_t unsure_pair = (code & 3) != by_ticks;
+        lanes[((code >> 2) << lane_shift) + (t & lane_mask)] += 1 - unsure_pair;
         unsure[unsure_count] = static_cast<std::uint32_t>(t);
-        unsure_edge[unsure_count] = slot;
-        unsure_how[unsure_count] = how;
-        unsure_count += static_cast<std::size_t>(how != by_ticks);
+        unsure_count += unsure_pair;
       }
       exact_count += unsure_count;
       // The list is padded to whole groups with pairs not counted.
       for (std::size_t u = unsure_count; u % group != 0; ++u) {
-        unsure[u] = unsure[0];
-        unsure_edge[u] = 0;
-        unsure_how[u] = no_pair;
+        unsure[u] = block;
       }
       const double* rows = w.exact + j0 * w.row;
       for (std::size_t u = 0; u < unsure_count; u += group) {
@@ -211,19 +227,21 @@ void count_rows(const histogram_work w, std::size_t first, std::size_t last, std
         }
         std::int32_t guessed = 0;
         for (std::size_t k = 0; k < group; ++k) {
-          const std::int32_t how = unsure_how[u + k];
-          const std::size_t e = static_cast<std::size_t>(unsure_edge[u + k]);
+          const std::uint64_t code = static_cast<std::uint64_t>(code_of[unsure[u + k]]);
+          const std::uint64_t how = code & 3;
+          const std::size_t e = code >> 2;
           const long double edge = static_cast<long double>(w.edge_hi[e]) + static_cast<long double>(w.edge_lo[e]);
           const std::size_t bin = e - static_cast<std::size_t>(found[k] < edge);
-          lanes[(k & 3) * w.bins + bin] += static_cast<std::uint64_t>(how == by_edge);
+          lanes[(bin << lane_shift) + (k & lane_mask)] += how == by_edge;
           guessed |= static_cast<std::int32_t>(how == by_guess);
         }
         if (guessed != 0) {
           // Rare: the sum again, alone, the same operations in the same
           // order.
           for (std::size_t k = 0; k < group; ++k) {
-            if (unsure_how[u + k] != by_guess) continue;
-            ++lanes[bin_from_guess(distance(r[k]), static_cast<std::size_t>(unsure_edge[u + k]), w.edges, w.bins)];
+            const std::uint64_t code = static_cast<std::uint64_t>(code_of[unsure[u + k]]);
+            if ((code & 3) != by_guess) continue;
+            lanes[bin_from_guess(distance(r[k]), code >> 2, w.edges, w.bins) << lane_shift] += 1;
           }
         }
       }
@@ -278,7 +296,10 @@ void run_histogram(const options& chosen, const spectra_table& table, int thread
   // exactly, and two 8-byte loads are several times faster than one
   // 10-byte load.  A row is the hi of every used coordinate, then the lo.
   std::vector<double> columns(static_cast<std::size_t>(used) * n);
-  std::vector<double> exact(row * n);
+  std::vector<double> tick_rows(static_cast<std::size_t>(used) * n);
+  // Room for a block of rows past the last: the padding of a block's list
+  // reads the row block places on.
+  std::vector<double> exact(row * (n + block), 0.0);
   for (std::size_t g = 0; g < n; ++g) {
     for (int q = 0; q < used; ++q) {
       const std::int64_t t = table.ticks(g, varying[static_cast<std::size_t>(q)]);
@@ -289,15 +310,19 @@ void run_histogram(const options& chosen, const spectra_table& table, int thread
         throw std::logic_error("an eigenvalue not held exactly by two doubles");
       }
       columns[static_cast<std::size_t>(q) * n + g] = static_cast<double>(t);
+      tick_rows[g * static_cast<std::size_t>(used) + static_cast<std::size_t>(q)] = static_cast<double>(t);
       exact[g * row + static_cast<std::size_t>(q)] = hi;
       exact[g * row + static_cast<std::size_t>(used + q)] = lo;
     }
   }
 
-  // Per worker four lanes of bin_count counters.
+  // Per worker one counter per bin and lane: four lanes, or one where the
+  // bins are so many that four would cost more memory than they save time.
   const std::size_t bins_in_lane = static_cast<std::size_t>(bin_count);
+  const unsigned lane_shift = bins_in_lane <= 65536 ? 2 : 0;
+  const std::size_t lane_count = std::size_t{1} << lane_shift;
   std::vector<std::vector<std::uint64_t>> counts(static_cast<std::size_t>(threads),
-                                                 std::vector<std::uint64_t>(4 * bins_in_lane, 0));
+                                                 std::vector<std::uint64_t>(lane_count * bins_in_lane, 0));
   std::vector<std::uint64_t> exact_decisions(static_cast<std::size_t>(threads), 0);
   std::vector<long double> edges(static_cast<std::size_t>(bin_count) + 1);
   // The edges as two doubles as well, like the values.
@@ -311,22 +336,30 @@ void run_histogram(const options& chosen, const spectra_table& table, int thread
       throw std::logic_error("a bin edge not held exactly by two doubles");
     }
   }
-  spectral::console::progress_meter shown("histogram", n);
-  // Small grains: row i costs n - i pairs, so ranges late in the order are
-  // cheap and the load evens out.
-  const histogram_work work{n, used, row, bins_in_lane, static_cast<std::int32_t>(bin_count - 1), edge_decides,
-                            per_bin, edge_step, margin, columns.data(), exact.data(), edge_hi.data(), edge_lo.data(),
-                            edges.data()};
-  for_each_range(threads, n, 16, [&](std::size_t first, std::size_t last, int worker) {
-    count_rows(work, first, last, counts[static_cast<std::size_t>(worker)].data(),
-               exact_decisions[static_cast<std::size_t>(worker)]);
+  const histogram_work work{n, used, row, bins_in_lane, static_cast<double>(bin_count - 1), edge_decides != 0,
+                            per_bin, edge_step, margin, columns.data(), tick_rows.data(), exact.data(), edge_hi.data(),
+                            edge_lo.data(), edges.data()};
+  // Tiles from the last, the costliest (tile t pairs its graphs with all
+  // t block graphs before it), so that the cheap ones even out the end.
+  const std::size_t tiles = (n + block - 1) / block;
+  spectral::console::progress_meter shown("histogram", tiles);
+  for_each_range(threads, tiles, 1, [&](std::size_t first, std::size_t last, int worker) {
+    for (std::size_t k = first; k < last; ++k) {
+      std::uint64_t* lanes = counts[static_cast<std::size_t>(worker)].data();
+      std::uint64_t& exact_count = exact_decisions[static_cast<std::size_t>(worker)];
+      if (lane_shift == 2) {
+        count_tile<2>(work, (tiles - 1 - k) * block, lanes, exact_count);
+      } else {
+        count_tile<0>(work, (tiles - 1 - k) * block, lanes, exact_count);
+      }
+    }
   }, &shown);
   shown.finish();
 
   std::vector<std::uint64_t> total(static_cast<std::size_t>(bin_count), 0);
   std::uint64_t exact_total = 0;
   for (std::size_t w = 0; w < counts.size(); ++w) {
-    for (std::size_t k = 0; k < 4 * bins_in_lane; ++k) total[k % bins_in_lane] += counts[w][k];
+    for (std::size_t k = 0; k < lane_count * bins_in_lane; ++k) total[k >> lane_shift] += counts[w][k];
     exact_total += exact_decisions[w];
   }
   std::int64_t last_bin = bin_count - 1;
