@@ -1,0 +1,100 @@
+// The histogram command against the library's plain all-pairs histogram
+// (every x87 distance binned on the long double edges), on inputs that
+// reach the command's shortcuts: orders mixed in one input, repeated
+// graphs, coordinates equal in every graph, widths that are not whole
+// numbers of ticks or not exact in binary, and inputs with no pairs.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "graph_input.h"
+#include "library_api.h"
+#include "search_fixture.h"
+
+namespace {
+
+using search_test::scratch;
+using spectral_search::matrix_kind;
+
+const std::string search = SEARCH_PROGRAM;
+
+struct matrix_case {
+  const char* option;
+  matrix_kind kind;
+};
+
+const matrix_case matrices[] = {
+    {"A", matrix_kind::adjacency},
+    {"L", matrix_kind::laplacian},
+    {"Q", matrix_kind::signless_laplacian},
+    {"S", matrix_kind::seidel},
+};
+
+// The counts the command writes, bin 0 to the last non-empty one.
+std::vector<unsigned long long> command_counts(const scratch& dir, const char* matrix, const std::string& width) {
+  const search_test::run_result r = dir.run("'" + search + "' histogram " + width + " --matrix " + matrix + " graphs.g6");
+  EXPECT_EQ(r.status, 0) << r.err;
+  std::vector<unsigned long long> counts;
+  std::istringstream lines(r.out);
+  for (std::string line; std::getline(lines, line);) {
+    if (line.find(':') != std::string::npos) continue;
+    std::istringstream fields(line);
+    std::string low;
+    std::string high;
+    unsigned long long count = 0;
+    fields >> low >> high >> count;
+    counts.push_back(count);
+  }
+  return counts;
+}
+
+std::vector<unsigned long long> library_counts(const scratch& dir, matrix_kind kind, const std::string& width) {
+  spectral_search::graph_input input(dir.path() + "/graphs.g6", spectral_search::input_format::graph6);
+  const auto h = spectral_search::library::histogram(input, kind, std::strtold(width.c_str(), nullptr), 1);
+  std::vector<unsigned long long> counts(h.counts.begin(), h.counts.end());
+  // The command writes bin 0 even when no pair is in it.
+  if (counts.empty()) counts.push_back(0);
+  return counts;
+}
+
+TEST(Histogram, MatchesAllPairsOnMixedOrdersAndOddWidths) {
+  // Orders 1 to 6 interleaved, every fifth graph twice.
+  std::vector<std::vector<std::string>> by_order;
+  for (int order = 1; order <= 6; ++order) by_order.push_back(search_test::all_graphs(order));
+  std::string lines;
+  int written = 0;
+  for (std::size_t k = 0; k < 156; ++k) {
+    for (const std::vector<std::string>& graphs : by_order) {
+      if (k >= graphs.size()) continue;
+      lines += graphs[k] + "\n";
+      if (++written % 5 == 0) lines += graphs[k] + "\n";
+    }
+  }
+  scratch dir;
+  dir.write("graphs.g6", lines);
+  for (const matrix_case& m : matrices) {
+    for (const std::string width : {"0.25", "1", "2", "0.1", "0.3", "0.7", "0.001", "1.0000000000001"}) {
+      EXPECT_EQ(command_counts(dir, m.option, width), library_counts(dir, m.kind, width)) << m.option << " " << width;
+    }
+  }
+}
+
+// One graph (no pairs), copies of one graph (every coordinate the same in
+// all graphs: every distance 0), and graphs differing in one coordinate.
+TEST(Histogram, FewGraphsAndEqualCoordinates) {
+  scratch dir;
+  for (const std::string lines : {"D?{\n", "D?{\nD?{\nD?{\n", "A_\nA_\nA?\nBw\n", "C~\nC~\nC^\n"}) {
+    dir.write("graphs.g6", lines);
+    for (const matrix_case& m : matrices) {
+      for (const std::string width : {"0.25", "0.001"}) {
+        EXPECT_EQ(command_counts(dir, m.option, width), library_counts(dir, m.kind, width))
+            << m.option << " " << width << " on " << lines;
+      }
+    }
+  }
+}
+
+}  // namespace
