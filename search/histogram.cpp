@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "progress.h"
+#include "row_share.h"
 #include "work_ranges.h"
 
 namespace spectral_search {
@@ -64,7 +65,8 @@ __attribute__((target_clones("avx2", "default"))) void place_sums(const double* 
 
 }  // namespace
 
-void run_histogram(const options& chosen, const spectra_table& table, int threads, result_output& out) {
+void run_histogram(const options& chosen, const spectra_table& table, int threads, const cluster& ranks,
+                   result_output& out) {
   const std::size_t n = table.size();
   const int dim = table.dimension();
   const double tick = static_cast<double>(ticks_per_unit);
@@ -108,10 +110,12 @@ void run_histogram(const options& chosen, const spectra_table& table, int thread
   std::vector<std::uint64_t> exact_decisions(static_cast<std::size_t>(threads), 0);
   std::vector<long double> edges(static_cast<std::size_t>(bin_count) + 1);
   for (std::int64_t k = 0; k <= bin_count; ++k) edges[static_cast<std::size_t>(k)] = b.edge(k);
-  spectral::console::progress_meter shown("histogram", n);
+  // This rank's rows only; its bins are summed with the other ranks' below.
+  const row_share rows(n, ranks.rank(), ranks.size());
+  spectral::console::progress_meter shown("histogram", rows.count());
   // Small grains: row i costs n - i pairs, so ranges late in the order are
   // cheap and the load evens out.
-  for_each_range(threads, n, 16, [&](std::size_t first, std::size_t last, int worker) {
+  for_each_range(threads, rows.count(), 16, [&](std::size_t first, std::size_t last, int worker) {
     std::uint64_t* count = counts[static_cast<std::size_t>(worker)].data();
     std::uint64_t& exact = exact_decisions[static_cast<std::size_t>(worker)];
     double sums[block];
@@ -122,7 +126,8 @@ void run_histogram(const options& chosen, const spectra_table& table, int thread
     std::int64_t unsure_bin[block + 4];
     double own[max_order];
     long double own_exact[max_order];
-    for (std::size_t i = first; i < last; ++i) {
+    for (std::size_t row = first; row < last; ++row) {
+      const std::size_t i = rows.row(row);
       for (int p = 0; p < dim; ++p) {
         own[p] = columns[static_cast<std::size_t>(p) * n + i];
         own_exact[p] = static_cast<long double>(exact_hi[static_cast<std::size_t>(p) * n + i]) +
@@ -193,12 +198,16 @@ void run_histogram(const options& chosen, const spectra_table& table, int thread
   }, &shown);
   shown.finish();
 
-  std::vector<std::uint64_t> total(static_cast<std::size_t>(bin_count), 0);
-  std::uint64_t exact = 0;
+  // The bins, then the exact decisions, summed over workers and ranks.
+  std::vector<std::uint64_t> total(static_cast<std::size_t>(bin_count) + 1, 0);
   for (std::size_t w = 0; w < counts.size(); ++w) {
     for (std::int64_t k = 0; k < bin_count; ++k) total[static_cast<std::size_t>(k)] += counts[w][static_cast<std::size_t>(k)];
-    exact += exact_decisions[w];
+    total.back() += exact_decisions[w];
   }
+  if (ranks.size() > 1) total = sum_over_ranks(ranks, total);
+  const std::uint64_t exact = total.back();
+  total.pop_back();
+  if (!ranks.is_root()) return;
   std::int64_t last_bin = bin_count - 1;
   while (last_bin > 0 && total[static_cast<std::size_t>(last_bin)] == 0) --last_bin;
   const std::uint64_t pairs = n < 2 ? 0 : static_cast<std::uint64_t>(n) * (n - 1) / 2;
