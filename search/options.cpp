@@ -38,6 +38,8 @@ const char* const usage_text =
     "  --checkpoint DIR   record every finished part in DIR; a rerun of the same\n"
     "                     command computes only the parts not yet finished\n"
     "  --part R/M         compute only part R (0 <= R < M) into --checkpoint\n"
+    "  --memory MB        cospectral in parts: the keys a rank holds before it\n"
+    "                     spills them to TMPDIR (default 4096)\n"
     "  -h, --help         show this help\n"
     "\n"
     "The distance of two graphs is the sum of |x_p - y_p| over their ascending\n"
@@ -143,6 +145,10 @@ options parse_options(int argc, const char* const* argv) {
     } else if (a == "--checkpoint") {
       chosen.checkpoint = value();
       if (chosen.checkpoint.empty()) throw usage_error("--checkpoint needs a directory");
+    } else if (a == "--memory") {
+      const long double mb = positive_number(value(), "--memory");
+      if (mb > 1e9L) throw usage_error("--memory takes at most 10^9 MB");
+      chosen.memory_bytes = static_cast<std::uint64_t>(mb * 1048576.0L);
     } else if (a == "--geng") {
       const std::int64_t n = positive_integer(value(), "--geng");
       if (n > 32) throw usage_error("--geng takes at most 32 vertices");

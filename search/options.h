@@ -35,6 +35,8 @@ struct options {
   std::string checkpoint;     // --checkpoint DIR
   int geng_order = 0;         // --geng N: the graphs from nauty-geng N
   std::vector<std::string> merge_dirs;  // merge DIR...: the finished parts
+  // --memory MB: what a rank holds of others' data before it spills to disk.
+  std::uint64_t memory_bytes = std::uint64_t{4} << 30;
 };
 
 // Whether the run is split into parts (or merges parts) rather than read

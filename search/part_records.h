@@ -63,8 +63,10 @@ class reader {
   const char* what_;
 };
 
-// The records of several blocks, in block order.
+// The records of several blocks, in block order; they point into the
+// blocks, which must outlive them (hence no temporaries).
 std::vector<record> all_records(const std::vector<byte_buffer>& blocks, const char* what);
+std::vector<record> all_records(std::vector<byte_buffer>&& blocks, const char* what) = delete;
 
 // The spectrum data of a record: order, then ticks.
 void spectrum_data(const std::int64_t* ticks, int order, std::vector<unsigned char>& out);

@@ -85,45 +85,56 @@ void run_split(options chosen, const cluster& ranks, const split_settings& setti
   barrier(ranks);
 
   const int m = chosen.parts;
-  std::vector<byte_buffer> mine;
+  // This rank's parts: k = rank, rank + P, ... (or the one --part names).
+  std::vector<int> owned;
+  for (int k = chosen.part >= 0 ? chosen.part : ranks.rank(); k < m; k += chosen.part >= 0 ? m : ranks.size()) {
+    owned.push_back(k);
+  }
   std::uint64_t finished_before = 0;
-  int recorded = 0;
-  const int first = chosen.part >= 0 ? chosen.part : ranks.rank();
-  const int step = chosen.part >= 0 ? m : ranks.size();
-  for (int k = first; k < m; k += step) {
-    const std::string dir = holder(dirs, k, m);
-    if (!dir.empty()) {
-      mine.push_back(checkpoint::read_part(dir, description, k, m).records);
-      ++finished_before;
-      continue;
-    }
-    if (merging) throw checkpoint::checkpoint_error("part " + std::to_string(k) + " of " + std::to_string(m) + " is missing");
-    checkpoint::part computed = compute_part(chosen, k, m, chosen.threads);
-    if (!dirs.empty()) {
-      checkpoint::write_part(dirs[0], description, k, m, computed);
-      const bool doomed = settings.kill_rank < 0 || settings.kill_rank == ranks.rank();
-      if (++recorded == settings.kill_after_parts && doomed) std::raise(SIGKILL);
-    }
-    mine.push_back(std::move(computed.records));
-  }
-
-  if (chosen.part >= 0) {
-    std::fprintf(stderr, "spectral_search: part %d of %d %s \"%s\"\n", chosen.part, m,
-                 finished_before > 0 ? "was already finished in" : "finished in", chosen.checkpoint.c_str());
-    return;
-  }
-  if (!dirs.empty() && !merging) {
+  for (const int k : owned) finished_before += holder(dirs, k, m).empty() ? 0 : 1;
+  if (merging && finished_before != owned.size()) throw checkpoint::checkpoint_error("a part went missing during merge");
+  if (!dirs.empty() && !merging && chosen.part < 0) {
     const std::uint64_t before = sum_over_ranks(ranks, {finished_before})[0];
     if (ranks.is_root()) {
       std::fprintf(stderr, "spectral_search: parts already finished: %llu of %d\n",
                    static_cast<unsigned long long>(before), m);
     }
   }
+
+  // The records of this rank's i-th part: read from the checkpoint, or
+  // computed (and recorded there).
+  int recorded = 0;
+  const auto take = [&](std::size_t i) -> byte_buffer {
+    const int k = owned[i];
+    const std::string dir = holder(dirs, k, m);
+    if (!dir.empty()) return checkpoint::read_part(dir, description, k, m).records;
+    checkpoint::part computed = compute_part(chosen, k, m, chosen.threads);
+    if (!dirs.empty()) {
+      checkpoint::write_part(dirs[0], description, k, m, computed);
+      const bool doomed = settings.kill_rank < 0 || settings.kill_rank == ranks.rank();
+      if (++recorded == settings.kill_after_parts && doomed) std::raise(SIGKILL);
+    }
+    return std::move(computed.records);
+  };
+
+  if (chosen.part >= 0) {
+    if (finished_before == 0) take(0);
+    std::fprintf(stderr, "spectral_search: part %d of %d %s \"%s\"\n", chosen.part, m,
+                 finished_before > 0 ? "was already finished in" : "finished in", chosen.checkpoint.c_str());
+    return;
+  }
   // The histogram names its input: for nauty-geng, the generator.
   if (chosen.geng_order > 0) chosen.input = "nauty-geng " + std::to_string(chosen.geng_order);
   if (needs_polynomials(chosen.what)) {
-    split_cospectral(chosen, std::move(mine), ranks, out);
+    // Part by part, so that a rank holds one part and its share of the
+    // keys, spilled to disk beyond --memory.
+    const std::size_t rounds = (static_cast<std::size_t>(m) + static_cast<std::size_t>(ranks.size()) - 1) /
+                               static_cast<std::size_t>(ranks.size());
+    split_cospectral(chosen, rounds, [&](std::size_t i) { return i < owned.size() ? take(i) : byte_buffer(); }, ranks,
+                     settings.spill_dir, out);
   } else {
+    std::vector<byte_buffer> mine;
+    for (std::size_t i = 0; i < owned.size(); ++i) mine.push_back(take(i));
     split_pair_command(chosen, std::move(mine), ranks, out);
   }
 }

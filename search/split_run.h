@@ -10,6 +10,8 @@
 #ifndef SEARCH_SPLIT_RUN_H
 #define SEARCH_SPLIT_RUN_H
 
+#include <string>
+
 #include "cluster.h"
 #include "graph_names.h"
 #include "options.h"
@@ -21,6 +23,8 @@ struct split_settings {
   // recorded this many parts; 0 never.
   int kill_after_parts = 0;
   int kill_rank = -1;  // the rank that does; -1 every rank
+  // Where a rank spills what outgrows --memory (its local disk: TMPDIR).
+  std::string spill_dir = "/tmp";
 };
 
 // Throws usage_error for a split the command line cannot have (standard

@@ -92,6 +92,11 @@ TEST_P(SameOutput, ForEveryNumberOfRanksAndParts) {
   };
   same(search + command + " --parts 1");
   same(search + command + " --parts 7");
+  // Keys spilled to disk after every part (cospectral; the others hold
+  // spectra only), and the spill directory removed at the end.
+  ASSERT_EQ(dir.run("mkdir spill").status, 0);
+  same("TMPDIR=spill " + search + command + " --parts 7 --memory 0.0001");
+  EXPECT_EQ(dir.run("ls -A spill").out, "");
   // A job array by hand: the parts one at a time into two directories,
   // then merged.
   for (int k = 0; k < 7; ++k) {
