@@ -76,37 +76,47 @@ struct split_case {
 
 std::ostream& operator<<(std::ostream& out, const split_case& c) { return out << c.command; }
 
-class SameOutput : public ::testing::TestWithParam<split_case> {};
-
-TEST_P(SameOutput, ForEveryNumberOfRanksAndParts) {
-  scratch dir;
-  write_inputs(dir);
-  const std::string command = GetParam().command;
-  const run_result plain = dir.run(search + command);
-  ASSERT_EQ(plain.status, 0) << plain.err;
-  ASSERT_FALSE(plain.out.empty());
-  const auto same = [&](const std::string& line) {
-    const run_result r = dir.run(line);
+class SameOutput : public ::testing::TestWithParam<split_case> {
+ protected:
+  void SetUp() override {
+    write_inputs(dir_);
+    plain_ = dir_.run(search + GetParam().command);
+    ASSERT_EQ(plain_.status, 0) << plain_.err;
+    ASSERT_FALSE(plain_.out.empty());
+  }
+  // The command line's output is the single pass's.
+  void same(const std::string& line) const {
+    const run_result r = dir_.run(line);
     EXPECT_EQ(r.status, 0) << line << "\n" << r.err;
-    EXPECT_EQ(r.out, plain.out) << line;
-  };
+    EXPECT_EQ(r.out, plain_.out) << line;
+  }
+  scratch dir_;
+  run_result plain_;
+};
+
+TEST_P(SameOutput, ForEveryNumberOfPartsAndAfterMerging) {
+  const std::string command = GetParam().command;
   same(search + command + " --parts 1");
   same(search + command + " --parts 7");
   // Keys spilled to disk after every part (cospectral; the others hold
   // spectra only), and the spill directory removed at the end.
-  ASSERT_EQ(dir.run("mkdir spill").status, 0);
+  ASSERT_EQ(dir_.run("mkdir spill").status, 0);
   same("TMPDIR=spill " + search + command + " --parts 7 --memory 0.0001");
-  EXPECT_EQ(dir.run("ls -A spill").out, "");
+  EXPECT_EQ(dir_.run("ls -A spill").out, "");
   // A job array by hand: the parts one at a time into two directories,
   // then merged.
   for (int k = 0; k < 7; ++k) {
-    const run_result r = dir.run(search + command + " --part " + std::to_string(k) + "/7 --checkpoint " +
-                                 (k < 4 ? "first" : "second"));
+    const run_result r = dir_.run(search + command + " --part " + std::to_string(k) + "/7 --checkpoint " +
+                                  (k < 4 ? "first" : "second"));
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(r.out, "");
   }
   same(search + "merge first second");
-  if (mpirun.empty()) GTEST_SKIP() << "built without MPI: the runs under mpirun are left out";
+}
+
+TEST_P(SameOutput, ForEveryNumberOfRanks) {
+  if (mpirun.empty()) GTEST_SKIP() << "built without MPI";
+  const std::string command = GetParam().command;
   for (int p = 1; p <= 4; ++p) same(ranks(p) + command);
   same(ranks(3) + command + " --parts 7");
 }
