@@ -72,7 +72,8 @@ void add_batch(const options& chosen, const std::vector<input_graph>& batch, con
       }
     }
   });
-  const bool named = chosen.names == naming::graph6;
+  // cospectral writes names only with --list: without, they are not kept.
+  const bool named = chosen.names == naming::graph6 && (chosen.list || !polynomials);
   for (std::size_t k = 0; k < batch.size(); ++k) {
     const std::string name = named ? graph6_name(batch[k].g) : std::string();
     records::append(out.records, places[k], batch[k].number, name, data[k].data(), data[k].size());

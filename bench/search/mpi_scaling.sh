@@ -6,22 +6,23 @@
 # ones (they are checked).  Every rank runs nauty-geng for its own parts.
 #
 #   bash bench/search/mpi_scaling.sh [BUILD_DIR] [--order N] [--ranks "1 2 4"] [--parts M]
-#   bash bench/search/mpi_scaling.sh [BUILD_DIR] --long [--ranks P] [--checkpoint DIR]
+#   bash bench/search/mpi_scaling.sh [BUILD_DIR] --long [--ranks P] [--parts M] [--checkpoint DIR]
 #
 # On 2 cores, 4 ranks oversubscribe the machine: their wall time shows the
 # cost of the split, not a speed-up.  Each rank gets 2 / P threads (at
 # least 1).  At 10 vertices a run takes some 4 minutes on one rank.
 #
 # --long: the adjacency count on 11 vertices (published 215,331,676): about
-# 10^9 graphs, hours on 2 cores, some 55 GB of keys spilled under TMPDIR
-# (see docs/scaling.md); resumable with --checkpoint DIR (another 55 GB).
+# 10^9 graphs on 2 ranks (default) in 512 parts, hours on 2 cores, some
+# 56 GB of keys spilled under TMPDIR (see docs/scaling.md); resumable with
+# --checkpoint DIR (another 56 GB of disk).
 set -euo pipefail
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
 root="$(cd "$here/../.." && pwd)"
 build="$root/build-search-bench"
 if [[ $# -gt 0 && "$1" != --* ]]; then build="$1"; shift; fi
 order=10
-ranks_list="1 2 4"
+ranks_list=""
 parts=""
 long=false
 checkpoint=""
@@ -79,12 +80,15 @@ run() {  # ranks, matrix, extra options...
 
 printf '%-6s %5s %12s %12s %11s %11s %10s\n' matrix ranks graphs "with a mate" wall "cpu" "peak rank"
 if $long; then
-  run "${ranks_list%% *}" A ${checkpoint:+--checkpoint "$checkpoint"}
+  # Parts of about 2 million graphs (110 MB of keys), so that a rank holds
+  # one part and --memory of keys; the rest goes to TMPDIR.
+  parts="${parts:-512}"
+  run "${ranks_list:-2}" A ${checkpoint:+--checkpoint "$checkpoint"}
   exit 0
 fi
 for m in A L Q; do
   counts=()
-  for p in $ranks_list; do
+  for p in ${ranks_list:-1 2 4}; do
     run "$p" "$m"
     counts+=("$count")
   done
