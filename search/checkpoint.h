@@ -4,6 +4,10 @@
 // that a part file present is a part finished, whatever moment the run was
 // killed at.
 //
+// A writer killed before its rename leaves its temporary file (a name
+// starting with '.'), which is never read: other writers of a job array may
+// be at work beside it, so nothing removes it but a person.
+//
 // The description names the command with its argument and options (in a
 // canonical form), the number of parts and the input (a file's size and
 // hash, or nauty-geng's order): a checkpoint whose description differs from

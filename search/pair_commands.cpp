@@ -10,7 +10,6 @@
 #include "byte_layout.h"
 #include "histogram.h"
 #include "kd_index.h"
-#include "part_records.h"
 #include "progress.h"
 #include "row_share.h"
 #include "work_ranges.h"
