@@ -7,11 +7,12 @@
 #include <cstdio>
 #include <cstring>
 #include <stdexcept>
+#include <utility>
 
 namespace spectral_search {
 
-spill_buckets::spill_buckets(std::size_t buckets, std::uint64_t memory_limit, std::string parent)
-    : held_(buckets), on_disk_(buckets, false), limit_(memory_limit), parent_(std::move(parent)) {}
+spill_buckets::spill_buckets(std::size_t buckets, std::uint64_t memory_limit, std::string parent, std::string what)
+    : held_(buckets), on_disk_(buckets, false), limit_(memory_limit), parent_(std::move(parent)), what_(std::move(what)) {}
 
 spill_buckets::~spill_buckets() {
   if (dir_.empty()) return;
@@ -23,14 +24,17 @@ spill_buckets::~spill_buckets() {
 
 std::string spill_buckets::file(std::size_t b) const { return dir_ + "/bucket-" + std::to_string(b); }
 
-void spill_buckets::settle() {
-  std::uint64_t held = 0;
-  for (const byte_buffer& b : held_) held += b.size();
-  if (held <= limit_) return;
+void spill_buckets::add(std::size_t b, const unsigned char* bytes, std::size_t size) {
+  held_[b].insert(held_[b].end(), bytes, bytes + size);
+  held_bytes_ += size;
+  if (held_bytes_ > limit_) spill();
+}
+
+void spill_buckets::spill() {
   if (dir_.empty()) {
     char host[256] = "host";
     ::gethostname(host, sizeof host - 1);
-    const std::string dir = parent_ + "/spectral_search-spill." + host + "." + std::to_string(::getpid());
+    const std::string dir = parent_ + "/spectral_search-" + what_ + "." + host + "." + std::to_string(::getpid());
     if (::mkdir(dir.c_str(), 0700) != 0) {
       throw std::runtime_error("cannot create the spill directory \"" + dir + "\": " + std::strerror(errno));
     }
@@ -49,6 +53,7 @@ void spill_buckets::settle() {
     spilled_ += held_[b].size();
     byte_buffer().swap(held_[b]);
   }
+  held_bytes_ = 0;
 }
 
 byte_buffer spill_buckets::take(std::size_t b) {
@@ -70,6 +75,7 @@ byte_buffer spill_buckets::take(std::size_t b) {
     on_disk_[b] = false;
   }
   bytes.insert(bytes.end(), held_[b].begin(), held_[b].end());
+  held_bytes_ -= held_[b].size();
   byte_buffer().swap(held_[b]);
   return bytes;
 }

@@ -15,18 +15,18 @@ namespace spectral_search {
 
 class spill_buckets {
  public:
-  // parent: where the private directory is made when the first spill comes.
-  spill_buckets(std::size_t buckets, std::uint64_t memory_limit, std::string parent);
+  // parent: where the private directory ("spectral_search-<what>.<host>.<pid>")
+  // is made when the first spill comes.
+  spill_buckets(std::size_t buckets, std::uint64_t memory_limit, std::string parent, std::string what);
   ~spill_buckets();
   spill_buckets(const spill_buckets&) = delete;
   spill_buckets& operator=(const spill_buckets&) = delete;
 
   std::size_t size() const { return held_.size(); }
-  // Append to bucket b, then call settle().
-  byte_buffer& bucket(std::size_t b) { return held_[b]; }
-  // Writes out every bucket when together they hold more than the limit.
-  // Throws std::runtime_error naming the file when a write fails.
-  void settle();
+  // Appends bytes to bucket b; once the buckets together hold more than the
+  // limit, every bucket is written out.  Throws std::runtime_error naming
+  // the file when a write fails.
+  void add(std::size_t b, const unsigned char* bytes, std::size_t size);
   // Bucket b's bytes in the order they came (its file, then what is held);
   // the bucket is empty afterwards.
   byte_buffer take(std::size_t b);
@@ -34,11 +34,14 @@ class spill_buckets {
 
  private:
   std::string file(std::size_t b) const;
+  void spill();
 
   std::vector<byte_buffer> held_;
   std::vector<bool> on_disk_;
   std::uint64_t limit_;
+  std::uint64_t held_bytes_ = 0;
   std::string parent_;
+  std::string what_;
   std::string dir_;  // "" until the first spill
   std::uint64_t spilled_ = 0;
 };

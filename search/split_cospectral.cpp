@@ -101,7 +101,7 @@ void split_cospectral(const options& chosen, std::size_t rounds, const std::func
   const std::size_t p = static_cast<std::size_t>(ranks.size());
   // Names are written only by --list.
   const bool keep_names = chosen.list;
-  spill_buckets buckets(spill_bucket_count, chosen.memory_bytes, spill_parent);
+  spill_buckets buckets(spill_bucket_count, chosen.memory_bytes / 2, spill_parent, "keys");
   for (std::size_t round = 0; round < rounds; ++round) {
     std::vector<byte_buffer> outgoing(p);
     {
@@ -119,11 +119,9 @@ void split_cospectral(const options& chosen, std::size_t rounds, const std::func
     for (const byte_buffer& received : ranks.all_to_all(std::move(outgoing))) {
       records::reader in(received, "an exchange");
       for (records::record r; in.next(r);) {
-        byte_buffer& to = buckets.bucket((hash_of(r.data, r.data_size) >> 32) % buckets.size());
-        to.insert(to.end(), r.bytes, r.bytes + r.size);
+        buckets.add((hash_of(r.data, r.data_size) >> 32) % buckets.size(), r.bytes, r.size);
       }
     }
-    buckets.settle();
   }
 
   // Equal keys always share a bucket: each is sorted on its own.

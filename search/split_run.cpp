@@ -8,6 +8,7 @@
 
 #include "checkpoint.h"
 #include "part_compute.h"
+#include "spill_buckets.h"
 #include "split_cospectral.h"
 #include "split_pairs.h"
 
@@ -101,28 +102,35 @@ void run_split(options chosen, const cluster& ranks, const split_settings& setti
     }
   }
 
-  // The records of this rank's i-th part: read from the checkpoint, or
-  // computed (and recorded there).
+  // Every part of this rank is computed before any exchange, so that the
+  // ranks wait for each other once rather than at each part.  Parts go to
+  // the checkpoint, or are held (spilled to disk beyond half of --memory).
+  spill_buckets held(owned.size(), chosen.memory_bytes / 2, settings.spill_dir, "parts");
   int recorded = 0;
-  const auto take = [&](std::size_t i) -> byte_buffer {
+  for (std::size_t i = 0; i < owned.size(); ++i) {
     const int k = owned[i];
-    const std::string dir = holder(dirs, k, m);
-    if (!dir.empty()) return checkpoint::read_part(dir, description, k, m).records;
-    checkpoint::part computed = compute_part(chosen, k, m, chosen.threads);
-    if (!dirs.empty()) {
-      checkpoint::write_part(dirs[0], description, k, m, computed);
-      const bool doomed = settings.kill_rank < 0 || settings.kill_rank == ranks.rank();
-      if (++recorded == settings.kill_after_parts && doomed) std::raise(SIGKILL);
+    if (!holder(dirs, k, m).empty()) continue;
+    const checkpoint::part computed = compute_part(chosen, k, m, chosen.threads);
+    if (dirs.empty()) {
+      held.add(i, computed.records.data(), computed.records.size());
+      continue;
     }
-    return std::move(computed.records);
-  };
-
+    checkpoint::write_part(dirs[0], description, k, m, computed);
+    const bool doomed = settings.kill_rank < 0 || settings.kill_rank == ranks.rank();
+    if (++recorded == settings.kill_after_parts && doomed) std::raise(SIGKILL);
+  }
   if (chosen.part >= 0) {
-    if (finished_before == 0) take(0);
     std::fprintf(stderr, "spectral_search: part %d of %d %s \"%s\"\n", chosen.part, m,
                  finished_before > 0 ? "was already finished in" : "finished in", chosen.checkpoint.c_str());
     return;
   }
+  // The records of this rank's i-th part.
+  const auto take = [&](std::size_t i) -> byte_buffer {
+    const int k = owned[i];
+    const std::string dir = holder(dirs, k, m);
+    return dir.empty() ? held.take(i) : checkpoint::read_part(dir, description, k, m).records;
+  };
+
   // The histogram names its input: for nauty-geng, the generator.
   if (chosen.geng_order > 0) chosen.input = "nauty-geng " + std::to_string(chosen.geng_order);
   if (needs_polynomials(chosen.what)) {

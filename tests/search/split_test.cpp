@@ -98,8 +98,8 @@ TEST_P(SameOutput, ForEveryNumberOfPartsAndAfterMerging) {
   const std::string command = GetParam().command;
   same(search + command + " --parts 1");
   same(search + command + " --parts 7");
-  // Keys spilled to disk after every part (cospectral; the others hold
-  // spectra only), and the spill directory removed at the end.
+  // Every part, and cospectral's keys after every exchange, spilled to
+  // disk, and the spill directories removed at the end.
   ASSERT_EQ(dir_.run("mkdir spill").status, 0);
   same("TMPDIR=spill " + search + command + " --parts 7 --memory 0.0001");
   EXPECT_EQ(dir_.run("ls -A spill").out, "");
