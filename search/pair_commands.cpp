@@ -122,7 +122,7 @@ void write_pairs(const std::vector<near_pair>& pairs, std::size_t most, const gr
 
 void run_below(const options& chosen, const spectra_table& table, const kd_index& index, const share_context& share,
                const graph_names& names, result_output& out) {
-  const long double bound = chosen.distance - distance_tolerance;
+  const long double bound = below_bound(chosen.distance);
   const double radius = static_cast<double>(bound) + double_distance_slack;
   std::vector<near_pair> pairs =
       pairs_within(table, index, share, radius, [bound](long double d) { return d < bound; }, "pairs below");
@@ -294,6 +294,21 @@ void run_neighbours(const spectra_table& table, const kd_index& index, const sha
 }
 
 }  // namespace
+
+long double below_bound(long double d) { return d - distance_tolerance; }
+
+std::vector<table_pair> pairs_below(const spectra_table& table, long double bound, int threads) {
+  const kd_index index(table);
+  const single_process alone;
+  const share_context share{alone, row_share(table.size(), 0, 1), threads};
+  const double radius = static_cast<double>(bound) + double_distance_slack;
+  std::vector<table_pair> found;
+  for (const near_pair& p : pairs_within(table, index, share, radius, [bound](long double d) { return d < bound; },
+                                         "pairs below")) {
+    found.push_back({p.first, p.second, p.distance});
+  }
+  return found;
+}
 
 void run_pair_command(const options& chosen, graph_input& input, int threads, result_output& out) {
   graph_names names(chosen.names == naming::graph6);

@@ -11,8 +11,14 @@
 #include "cluster.h"
 #include "graph_names.h"
 #include "options.h"
+#include "part_records.h"
+#include "spectra_table.h"
 
 namespace spectral_search {
+
+// The spectra of records in canonical order, and their names (graphs from
+// nauty-geng numbered by their place in that order).
+spectra_table table_of(const std::vector<records::record>& graphs, bool from_geng, graph_names& names);
 
 void split_pair_command(const options& chosen, std::vector<byte_buffer> parts, const cluster& ranks,
                         result_output& out);

@@ -9,6 +9,7 @@
 #include "checkpoint.h"
 #include "part_compute.h"
 #include "spill_buckets.h"
+#include "split_below.h"
 #include "split_cospectral.h"
 #include "split_pairs.h"
 
@@ -143,6 +144,7 @@ void run_split(options chosen, const cluster& ranks, const split_settings& setti
   } else {
     std::vector<byte_buffer> mine;
     for (std::size_t i = 0; i < owned.size(); ++i) mine.push_back(take(i));
+    if (below_by_edges(chosen) && split_below_by_edges(chosen, mine, ranks, out)) return;
     split_pair_command(chosen, std::move(mine), ranks, out);
   }
 }
