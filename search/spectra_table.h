@@ -12,7 +12,6 @@
 
 #include <cmath>
 #include <cstdint>
-#include <string>
 #include <vector>
 
 #include "exact_spectrum.h"
