@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string_view>
+#include <utility>
 
 namespace spectral_search {
 
@@ -77,6 +78,9 @@ graph_input::graph_input(const std::string& file_name, input_format format) : na
   }
   lines_ = std::make_unique<lines>(file_);
 }
+
+graph_input::graph_input(std::FILE* stream, std::string name, input_format format)
+    : name_(std::move(name)), format_(format), file_(stream), lines_(std::make_unique<lines>(stream)) {}
 
 graph_input::~graph_input() {
   if (owned_) std::fclose(file_);

@@ -36,6 +36,9 @@ class graph_input {
   // file_name "-" is standard input.  Throws input_error when a file cannot
   // be opened.
   graph_input(const std::string& file_name, input_format format);
+  // An open stream (a pipe, say), read but not closed; `name` is its name
+  // in messages.
+  graph_input(std::FILE* stream, std::string name, input_format format);
   ~graph_input();
   graph_input(const graph_input&) = delete;
   graph_input& operator=(const graph_input&) = delete;

@@ -13,6 +13,14 @@ void graph_names::add(const input_graph& g) {
   }
 }
 
+void graph_names::add(std::int64_t number, std::string_view form) {
+  numbers_.push_back(number);
+  if (graph6_forms_) {
+    forms_.insert(forms_.end(), form.begin(), form.end());
+    form_ends_.push_back(forms_.size());
+  }
+}
+
 void graph_names::append(std::size_t index, std::string& text) const {
   if (graph6_forms_) {
     const std::uint64_t first = index == 0 ? 0 : form_ends_[index - 1];
@@ -22,9 +30,12 @@ void graph_names::append(std::size_t index, std::string& text) const {
   }
 }
 
-result_output::result_output() { buffer_.reserve(1 << 20); }
+result_output::result_output(bool to_standard_output) : writing_(to_standard_output) {
+  if (writing_) buffer_.reserve(1 << 20);
+}
 
 void result_output::write(const std::string& text) {
+  if (!writing_) return;
   buffer_ += text;
   if (buffer_.size() >= (1 << 20)) {
     if (std::fwrite(buffer_.data(), 1, buffer_.size(), stdout) != buffer_.size()) failed_ = true;
@@ -33,6 +44,7 @@ void result_output::write(const std::string& text) {
 }
 
 void result_output::close() {
+  if (!writing_) return;
   if (!buffer_.empty() && std::fwrite(buffer_.data(), 1, buffer_.size(), stdout) != buffer_.size()) failed_ = true;
   buffer_.clear();
   if (std::fflush(stdout) != 0 || std::ferror(stdout) != 0) failed_ = true;

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "graph_input.h"
@@ -18,6 +19,8 @@ class graph_names {
  public:
   explicit graph_names(bool graph6_forms) : graph6_forms_(graph6_forms) {}
   void add(const input_graph& g);
+  // A graph known by its number and graph6 form (used with graph6_forms).
+  void add(std::int64_t number, std::string_view form);
   std::size_t size() const { return numbers_.size(); }
   std::int64_t number(std::size_t index) const { return numbers_[index]; }
   // Appends the graph's name to text.
@@ -33,13 +36,16 @@ class graph_names {
 // Standard output through one large buffer; close() reports a failed write.
 class result_output {
  public:
-  result_output();
+  // Rank 0 of a split run writes the results; every other rank is given a
+  // result_output that discards them.
+  explicit result_output(bool to_standard_output = true);
   void write(const std::string& text);
   // Throws std::runtime_error when anything written could not be.
   void close();
 
  private:
   std::string buffer_;
+  bool writing_;
   bool failed_ = false;
 };
 

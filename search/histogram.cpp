@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "progress.h"
+#include "row_share.h"
 #include "work_ranges.h"
 
 namespace spectral_search {
@@ -251,7 +252,8 @@ void count_tile(const histogram_work w, std::size_t j_first, std::uint64_t* lane
 
 }  // namespace
 
-void run_histogram(const options& chosen, const spectra_table& table, int threads, result_output& out) {
+void run_histogram(const options& chosen, const spectra_table& table, int threads, const cluster& ranks,
+                   result_output& out) {
   const std::size_t n = table.size();
   const int dim = table.dimension();
   const double tick = static_cast<double>(ticks_per_unit);
@@ -341,10 +343,15 @@ void run_histogram(const options& chosen, const spectra_table& table, int thread
                             edge_lo.data(), edges.data()};
   // Tiles from the last, the costliest (tile t pairs its graphs with all
   // t block graphs before it), so that the cheap ones even out the end.
+  // Under several ranks each takes every ranks.size()-th tile, so that
+  // every rank gets costly and cheap ones; its bins are summed with the
+  // other ranks' below.
   const std::size_t tiles = (n + block - 1) / block;
-  spectral::console::progress_meter shown("histogram", tiles);
-  for_each_range(threads, tiles, 1, [&](std::size_t first, std::size_t last, int worker) {
-    for (std::size_t k = first; k < last; ++k) {
+  const row_share mine(tiles, ranks.rank(), ranks.size(), 1);
+  spectral::console::progress_meter shown("histogram", mine.count());
+  for_each_range(threads, mine.count(), 1, [&](std::size_t first, std::size_t last, int worker) {
+    for (std::size_t at = first; at < last; ++at) {
+      const std::size_t k = mine.row(at);
       std::uint64_t* lanes = counts[static_cast<std::size_t>(worker)].data();
       std::uint64_t& exact_count = exact_decisions[static_cast<std::size_t>(worker)];
       if (lane_shift == 2) {
@@ -356,12 +363,16 @@ void run_histogram(const options& chosen, const spectra_table& table, int thread
   }, &shown);
   shown.finish();
 
-  std::vector<std::uint64_t> total(static_cast<std::size_t>(bin_count), 0);
-  std::uint64_t exact_total = 0;
+  // The bins, then the exact decisions, summed over workers and ranks.
+  std::vector<std::uint64_t> total(static_cast<std::size_t>(bin_count) + 1, 0);
   for (std::size_t w = 0; w < counts.size(); ++w) {
     for (std::size_t k = 0; k < lane_count * bins_in_lane; ++k) total[k >> lane_shift] += counts[w][k];
-    exact_total += exact_decisions[w];
+    total.back() += exact_decisions[w];
   }
+  if (ranks.size() > 1) total = sum_over_ranks(ranks, total);
+  const std::uint64_t exact_total = total.back();
+  total.pop_back();
+  if (!ranks.is_root()) return;
   std::int64_t last_bin = bin_count - 1;
   while (last_bin > 0 && total[static_cast<std::size_t>(last_bin)] == 0) --last_bin;
   const std::uint64_t pairs = n < 2 ? 0 : static_cast<std::uint64_t>(n) * (n - 1) / 2;

@@ -10,13 +10,17 @@
 #ifndef SEARCH_HISTOGRAM_H
 #define SEARCH_HISTOGRAM_H
 
+#include "cluster.h"
 #include "graph_names.h"
 #include "options.h"
 #include "spectra_table.h"
 
 namespace spectral_search {
 
-void run_histogram(const options& chosen, const spectra_table& table, int threads, result_output& out);
+// Each rank counts the pairs of its rows (row_share.h); rank 0 writes the
+// sum.
+void run_histogram(const options& chosen, const spectra_table& table, int threads, const cluster& ranks,
+                   result_output& out);
 
 }  // namespace spectral_search
 

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 #include "graph_input.h"
 #include "matrix_kind.h"
@@ -28,13 +29,31 @@ struct options {
   bool count_only = false;    // below --count
   int threads = 2;
   bool help = false;
+  // A run split into parts (see sharded_run.h).
+  int parts = 0;              // --parts M; 0: one part per rank
+  int part = -1;              // --part R/M: only part R, into the checkpoint
+  std::string checkpoint;     // --checkpoint DIR
+  int geng_order = 0;         // --geng N: the graphs from nauty-geng N
+  std::vector<std::string> merge_dirs;  // merge DIR...: the finished parts
+  // --memory MB: what a rank holds of others' data before it spills to disk.
+  std::uint64_t memory_bytes = std::uint64_t{4} << 30;
 };
+
+// Whether the run is split into parts (or merges parts) rather than read
+// and answered in one pass.
+inline bool split_run(const options& chosen) {
+  return chosen.parts > 0 || chosen.part >= 0 || !chosen.checkpoint.empty() || chosen.geng_order > 0 ||
+         !chosen.merge_dirs.empty();
+}
 
 // A command line that cannot be used; the message says why.
 class usage_error : public std::runtime_error {
  public:
   using std::runtime_error::runtime_error;
 };
+
+// The most parts a run may be split into.
+constexpr int max_parts = 1000000;
 
 options parse_options(int argc, const char* const* argv);
 

@@ -2,13 +2,16 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <limits>
 #include <string>
 #include <vector>
 
+#include "byte_layout.h"
 #include "histogram.h"
 #include "kd_index.h"
 #include "progress.h"
+#include "row_share.h"
 #include "work_ranges.h"
 #include "spectra_table.h"
 
@@ -28,17 +31,27 @@ struct near_pair {
 
 using neighbour_list = std::vector<std::pair<std::uint32_t, double>>;
 
-// Every pair (i, j), i < j, whose exact distance passes keep(d) among those
-// within radius in double; per worker, unsorted.
+// What every pair command is given: the rows of this rank and the ranks
+// its results are reduced over (rank 0 writes them).
+struct share_context {
+  const cluster& ranks;
+  row_share rows;
+  int threads;
+};
+
+// Every pair (i, j), i < j, i a row of this rank, whose exact distance
+// passes keep(d) among those within radius in double; unsorted.
 template <typename keep_type>
-std::vector<near_pair> pairs_within(const spectra_table& table, const kd_index& index, int threads,
+std::vector<near_pair> pairs_within(const spectra_table& table, const kd_index& index, const share_context& share,
                                     double radius, const keep_type& keep, const char* label) {
+  const int threads = share.threads;
   std::vector<std::vector<near_pair>> parts(static_cast<std::size_t>(threads));
-  spectral::console::progress_meter shown(label, table.size());
-  for_each_range(threads, table.size(), 256, [&](std::size_t first, std::size_t last, int worker) {
+  spectral::console::progress_meter shown(label, share.rows.count());
+  for_each_range(threads, share.rows.count(), 256, [&](std::size_t first, std::size_t last, int worker) {
     neighbour_list found;
     std::vector<near_pair>& part = parts[static_cast<std::size_t>(worker)];
-    for (std::size_t i = first; i < last; ++i) {
+    for (std::size_t k = first; k < last; ++k) {
+      const std::size_t i = share.rows.row(k);
       index.within(i, radius, found);
       for (const auto& [j, rough] : found) {
         if (j <= i) continue;
@@ -52,6 +65,28 @@ std::vector<near_pair> pairs_within(const spectra_table& table, const kd_index& 
   for (std::vector<near_pair>& part : parts) {
     all.insert(all.end(), part.begin(), part.end());
     std::vector<near_pair>().swap(part);
+  }
+  return all;
+}
+
+// Every rank's pairs on rank 0 (an empty list elsewhere).
+std::vector<near_pair> gathered(const std::vector<near_pair>& mine, const cluster& ranks) {
+  if (ranks.size() == 1) return mine;
+  constexpr std::size_t size = 8 + spectral::layout::slot_size;
+  byte_buffer bytes(mine.size() * size);
+  for (std::size_t k = 0; k < mine.size(); ++k) {
+    unsigned char* at = bytes.data() + k * size;
+    spectral::layout::put_int32(at, static_cast<std::int32_t>(mine[k].first));
+    spectral::layout::put_int32(at + 4, static_cast<std::int32_t>(mine[k].second));
+    spectral::layout::put_extended(at + 8, mine[k].distance);
+  }
+  std::vector<near_pair> all;
+  for (const byte_buffer& theirs : ranks.gather(bytes)) {
+    for (std::size_t at = 0; at + size <= theirs.size(); at += size) {
+      all.push_back({static_cast<std::uint32_t>(spectral::layout::get_int32(theirs.data() + at)),
+                     static_cast<std::uint32_t>(spectral::layout::get_int32(theirs.data() + at + 4)),
+                     spectral::layout::get_extended(theirs.data() + at + 8)});
+    }
   }
   return all;
 }
@@ -85,27 +120,41 @@ void write_pairs(const std::vector<near_pair>& pairs, std::size_t most, const gr
   }
 }
 
-void run_below(const options& chosen, const spectra_table& table, const kd_index& index, int threads,
+void run_below(const options& chosen, const spectra_table& table, const kd_index& index, const share_context& share,
                const graph_names& names, result_output& out) {
-  const long double bound = chosen.distance - distance_tolerance;
+  const long double bound = below_bound(chosen.distance);
   const double radius = static_cast<double>(bound) + double_distance_slack;
   std::vector<near_pair> pairs =
-      pairs_within(table, index, threads, radius, [bound](long double d) { return d < bound; }, "pairs below");
+      pairs_within(table, index, share, radius, [bound](long double d) { return d < bound; }, "pairs below");
   if (chosen.count_only) {
-    out.write(std::to_string(pairs.size()) + "\n");
+    const std::uint64_t count = sum_over_ranks(share.ranks, {pairs.size()})[0];
+    if (share.ranks.is_root()) out.write(std::to_string(count) + "\n");
     return;
   }
+  pairs = gathered(pairs, share.ranks);
+  if (!share.ranks.is_root()) return;
   sort_pairs(pairs, names);
   write_pairs(pairs, pairs.size(), names, out);
 }
 
-// The double distance of every graph to its nearest other graph.
-std::vector<double> nearest_distances(const spectra_table& table, const kd_index& index, int threads) {
-  std::vector<double> nearest(table.size());
-  spectral::console::progress_meter shown("nearest neighbours", table.size());
-  for_each_range(threads, table.size(), 1024, [&](std::size_t first, std::size_t last, int) {
-    for (std::size_t g = first; g < last; ++g) nearest[g] = index.nearest_other(g);
+// The double distance of every graph to its nearest other graph, on every
+// rank, each rank computing those of its rows.
+std::vector<double> nearest_distances(const spectra_table& table, const kd_index& index, const share_context& share) {
+  std::vector<double> mine(share.rows.count());
+  spectral::console::progress_meter shown("nearest neighbours", mine.size());
+  for_each_range(share.threads, mine.size(), 1024, [&](std::size_t first, std::size_t last, int) {
+    for (std::size_t k = first; k < last; ++k) mine[k] = index.nearest_other(share.rows.row(k));
   }, &shown);
+  if (share.ranks.size() == 1) return mine;
+  byte_buffer bytes(mine.size() * sizeof(double));
+  if (!mine.empty()) std::memcpy(bytes.data(), mine.data(), bytes.size());
+  std::vector<double> nearest(table.size());
+  const std::vector<byte_buffer> all = share.ranks.all_gather(bytes);
+  for (int r = 0; r < share.ranks.size(); ++r) {
+    const row_share theirs(table.size(), r, share.ranks.size());
+    const byte_buffer& values = all[static_cast<std::size_t>(r)];
+    for (std::size_t k = 0; k < theirs.count(); ++k) std::memcpy(&nearest[theirs.row(k)], values.data() + k * sizeof(double), sizeof(double));
+  }
   return nearest;
 }
 
@@ -115,24 +164,28 @@ std::vector<double> nearest_distances(const spectra_table& table, const kd_index
 // distance is then at most r + slack, and every pair up to it lies within
 // r + 2 slack in double.  With too few graphs the radius doubles until K
 // pairs (or all of them) are in.
-void run_nearest(const options& chosen, const spectra_table& table, const kd_index& index, int threads,
+void run_nearest(const options& chosen, const spectra_table& table, const kd_index& index, const share_context& share,
                  const graph_names& names, result_output& out) {
   const std::size_t n = table.size();
   const std::uint64_t all_pairs = n < 2 ? 0 : static_cast<std::uint64_t>(n) * (n - 1) / 2;
   const std::uint64_t wanted = std::min<std::uint64_t>(static_cast<std::uint64_t>(chosen.k), all_pairs);
   if (wanted == 0) return;
-  std::vector<double> nearest = nearest_distances(table, index, threads);
+  std::vector<double> nearest = nearest_distances(table, index, share);
   std::sort(nearest.begin(), nearest.end());
   double r = 2 * wanted <= n ? nearest[2 * wanted - 1] : nearest.back();
   for (;;) {
     const double radius = r + 2 * double_distance_slack;
     std::vector<near_pair> pairs =
-        pairs_within(table, index, threads, radius, [](long double) { return true; }, "nearest pairs");
+        pairs_within(table, index, share, radius, [](long double) { return true; }, "nearest pairs");
     // Only pairs surely within r + slack count: the others may miss closer
     // pairs outside the radius.
-    std::size_t sure = 0;
+    std::uint64_t sure = 0;
     for (const near_pair& p : pairs) sure += p.distance <= static_cast<long double>(r) + double_distance_slack;
-    if (sure >= wanted || pairs.size() == all_pairs) {
+    // Every rank decides on the same totals, so all go round together.
+    const std::vector<std::uint64_t> totals = sum_over_ranks(share.ranks, {sure, pairs.size()});
+    if (totals[0] >= wanted || totals[1] == all_pairs) {
+      pairs = gathered(pairs, share.ranks);
+      if (!share.ranks.is_root()) return;
       sort_pairs(pairs, names);
       write_pairs(pairs, static_cast<std::size_t>(wanted), names, out);
       return;
@@ -141,17 +194,49 @@ void run_nearest(const options& chosen, const spectra_table& table, const kd_ind
   }
 }
 
+// Every rank's rows of best and mates, on rank 0.
+void gather_neighbours(const share_context& share, std::vector<long double>& best,
+                       std::vector<std::vector<std::uint32_t>>& mates) {
+  if (share.ranks.size() == 1) return;
+  byte_buffer bytes;
+  for (std::size_t k = 0; k < share.rows.count(); ++k) {
+    const std::size_t g = share.rows.row(k);
+    const std::size_t at = bytes.size();
+    bytes.resize(at + 8 + spectral::layout::slot_size + 4 * mates[g].size());
+    spectral::layout::put_int32(bytes.data() + at, static_cast<std::int32_t>(g));
+    spectral::layout::put_int32(bytes.data() + at + 4, static_cast<std::int32_t>(mates[g].size()));
+    spectral::layout::put_extended(bytes.data() + at + 8, best[g]);
+    for (std::size_t h = 0; h < mates[g].size(); ++h) {
+      spectral::layout::put_int32(bytes.data() + at + 8 + spectral::layout::slot_size + 4 * h,
+                                  static_cast<std::int32_t>(mates[g][h]));
+    }
+  }
+  for (const byte_buffer& theirs : share.ranks.gather(bytes)) {
+    for (std::size_t at = 0; at < theirs.size();) {
+      const std::size_t g = static_cast<std::uint32_t>(spectral::layout::get_int32(theirs.data() + at));
+      const std::size_t count = static_cast<std::uint32_t>(spectral::layout::get_int32(theirs.data() + at + 4));
+      best[g] = spectral::layout::get_extended(theirs.data() + at + 8);
+      at += 8 + spectral::layout::slot_size;
+      mates[g].clear();
+      for (std::size_t h = 0; h < count; ++h, at += 4) {
+        mates[g].push_back(static_cast<std::uint32_t>(spectral::layout::get_int32(theirs.data() + at)));
+      }
+    }
+  }
+}
+
 // For every graph its nearest other graph(s): all candidates within the
 // double nearest distance plus slack, the least exact distance among them.
-void run_neighbours(const spectra_table& table, const kd_index& index, int threads, const graph_names& names,
-                    result_output& out) {
+void run_neighbours(const spectra_table& table, const kd_index& index, const share_context& share,
+                    const graph_names& names, result_output& out) {
   const std::size_t n = table.size();
   std::vector<long double> best(n, std::numeric_limits<long double>::infinity());
   std::vector<std::vector<std::uint32_t>> mates(n);
-  spectral::console::progress_meter shown("neighbours", n);
-  for_each_range(threads, n, 256, [&](std::size_t first, std::size_t last, int) {
+  spectral::console::progress_meter shown("neighbours", share.rows.count());
+  for_each_range(share.threads, share.rows.count(), 256, [&](std::size_t first, std::size_t last, int) {
     neighbour_list found;
-    for (std::size_t g = first; g < last; ++g) {
+    for (std::size_t k = first; k < last; ++k) {
+      const std::size_t g = share.rows.row(k);
       const double rough = index.nearest_other(g);
       if (!std::isfinite(rough)) continue;
       index.within(g, rough + 2 * double_distance_slack, found);
@@ -168,6 +253,8 @@ void run_neighbours(const spectra_table& table, const kd_index& index, int threa
     }
   }, &shown);
   shown.finish();
+  gather_neighbours(share, best, mates);
+  if (!share.ranks.is_root()) return;
 
   std::string text;
   std::size_t largest = n;
@@ -208,26 +295,47 @@ void run_neighbours(const spectra_table& table, const kd_index& index, int threa
 
 }  // namespace
 
+long double below_bound(long double d) { return d - distance_tolerance; }
+
+std::vector<table_pair> pairs_below(const spectra_table& table, long double bound, int threads) {
+  const kd_index index(table);
+  const single_process alone;
+  const share_context share{alone, row_share(table.size(), 0, 1), threads};
+  const double radius = static_cast<double>(bound) + double_distance_slack;
+  std::vector<table_pair> found;
+  for (const near_pair& p : pairs_within(table, index, share, radius, [bound](long double d) { return d < bound; },
+                                         "pairs below")) {
+    found.push_back({p.first, p.second, p.distance});
+  }
+  return found;
+}
+
 void run_pair_command(const options& chosen, graph_input& input, int threads, result_output& out) {
   graph_names names(chosen.names == naming::graph6);
   const spectra_table table(input, chosen.matrix, threads, names);
+  answer_pair_command(chosen, table, names, threads, single_process(), out);
+}
+
+void answer_pair_command(const options& chosen, const spectra_table& table, const graph_names& names, int threads,
+                         const cluster& ranks, result_output& out) {
   if (table.size() > std::numeric_limits<std::uint32_t>::max()) {
     throw std::runtime_error("more than 4,294,967,295 graphs");
   }
   if (chosen.what == command::histogram) {
-    run_histogram(chosen, table, threads, out);
+    run_histogram(chosen, table, threads, ranks, out);
     return;
   }
   const kd_index index(table);
+  const share_context share{ranks, row_share(table.size(), ranks.rank(), ranks.size()), threads};
   switch (chosen.what) {
     case command::below:
-      run_below(chosen, table, index, threads, names, out);
+      run_below(chosen, table, index, share, names, out);
       break;
     case command::nearest:
-      run_nearest(chosen, table, index, threads, names, out);
+      run_nearest(chosen, table, index, share, names, out);
       break;
     case command::neighbours:
-      run_neighbours(table, index, threads, names, out);
+      run_neighbours(table, index, share, names, out);
       break;
     default:
       break;

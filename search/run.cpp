@@ -1,11 +1,15 @@
 #include "run.h"
 
 #include <cstdio>
+#include <cstdlib>
 #include <exception>
 #include <new>
+#include <string>
 
+#include "cluster_session.h"
 #include "cospectral.h"
 #include "pair_commands.h"
+#include "split_run.h"
 
 namespace spectral_search {
 
@@ -13,6 +17,8 @@ namespace {
 
 constexpr const char* program = "spectral_search";
 
+// One process reading the whole input in one pass: the least memory, and
+// the path every split run is tested against.
 void dispatch(const options& chosen) {
   graph_input input(chosen.input, chosen.format);
   result_output out;
@@ -30,30 +36,54 @@ void dispatch(const options& chosen) {
   out.close();
 }
 
+split_settings settings_from_environment() {
+  split_settings settings;
+  if (const char* kill = std::getenv("SPECTRAL_SEARCH_KILL_AFTER_PARTS")) settings.kill_after_parts = std::atoi(kill);
+  if (const char* rank = std::getenv("SPECTRAL_SEARCH_KILL_RANK")) settings.kill_rank = std::atoi(rank);
+  if (const char* tmp = std::getenv("TMPDIR"); tmp != nullptr && *tmp != '\0') settings.spill_dir = tmp;
+  return settings;
+}
+
 }  // namespace
 
 int run(int argc, const char* const* argv) {
+  const cluster_session session;
+  const cluster& ranks = session.ranks();
   options chosen;
   try {
     chosen = parse_options(argc, argv);
   } catch (const usage_error& error) {
-    std::fprintf(stderr, "%s: %s\n%s", program, error.what(), usage_text);
+    // Every rank reads the same command line: one message is enough.
+    if (ranks.is_root()) std::fprintf(stderr, "%s: %s\n%s", program, error.what(), usage_text);
     return 1;
   }
   if (chosen.help) {
+    if (!ranks.is_root()) return 0;
     std::fputs(usage_text, stdout);
     return std::fflush(stdout) == 0 ? 0 : 2;
   }
+  const auto fail = [&](const char* message) {
+    std::fflush(stdout);
+    std::fprintf(stderr, "%s: %s\n", program, message);
+    // A rank that fails alone would leave the others waiting for it.
+    if (ranks.size() > 1) session.abort(2);
+    return 2;
+  };
   try {
-    dispatch(chosen);
+    if (ranks.size() > 1 || split_run(chosen)) {
+      result_output out(ranks.is_root());
+      run_split(chosen, ranks, settings_from_environment(), out);
+      out.close();
+    } else {
+      dispatch(chosen);
+    }
+  } catch (const usage_error& error) {
+    if (ranks.is_root()) std::fprintf(stderr, "%s: %s\n", program, error.what());
+    return 1;
   } catch (const std::bad_alloc&) {
-    std::fflush(stdout);
-    std::fprintf(stderr, "%s: out of memory\n", program);
-    return 2;
+    return fail("out of memory");
   } catch (const std::exception& error) {
-    std::fflush(stdout);
-    std::fprintf(stderr, "%s: %s\n", program, error.what());
-    return 2;
+    return fail(error.what());
   }
   return 0;
 }

@@ -58,6 +58,22 @@ spectra_table::spectra_table(graph_input& input, matrix_kind kind, int threads, 
   }
 }
 
+void spectra_table::append(const std::int64_t* ticks, int order, std::int64_t number) {
+  if (order > dimension_) throw std::logic_error("a spectrum wider than its table");
+  values_.resize((count_ + 1) * static_cast<std::size_t>(dimension_), 0.0);
+  double* row = values_.data() + count_ * static_cast<std::size_t>(dimension_);
+  double abs_sum = 0;
+  for (int p = 0; p < order; ++p) {
+    row[p] = static_cast<double>(tick_value(ticks[p]));
+    if (std::llround(row[p] * static_cast<double>(ticks_per_unit)) != ticks[p]) {
+      throw std::runtime_error("graph " + std::to_string(number) + ": an eigenvalue too large to be held exactly");
+    }
+    abs_sum += std::fabs(row[p]);
+  }
+  if (abs_sum > largest_abs_sum_) largest_abs_sum_ = abs_sum;
+  ++count_;
+}
+
 long double spectra_table::distance(std::size_t a, std::size_t b) const {
   std::int64_t x[max_order];
   std::int64_t y[max_order];

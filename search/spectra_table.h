@@ -25,6 +25,13 @@ class spectra_table {
  public:
   // Reads the whole input and computes every spectrum on `threads` threads.
   spectra_table(graph_input& input, matrix_kind kind, int threads, graph_names& names);
+  // A table filled row by row with append (a split run's gathered spectra),
+  // every row `dimension` wide.
+  explicit spectra_table(int dimension) : dimension_(dimension < 1 ? 1 : dimension) {}
+  // Adds a graph's spectrum (order <= dimension() ticks, zeros after);
+  // throws std::runtime_error naming the graph for a value a double cannot
+  // hold exactly.
+  void append(const std::int64_t* ticks, int order, std::int64_t number);
 
   std::size_t size() const { return count_; }
   // The number of coordinates: the largest order read.

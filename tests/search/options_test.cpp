@@ -54,12 +54,41 @@ TEST(Options, BadCommandLinesAreRefused) {
       {"cospectral", "--count"},
       {"cospectral", "--threads", "0"},
       {"cospectral", "--names", "letters"},
+      // Runs in parts.
+      {"cospectral", "a.g6", "--part", "0/3"},
+      {"cospectral", "a.g6", "--part", "3/3", "--checkpoint", "d"},
+      {"cospectral", "a.g6", "--part", "-1/3", "--checkpoint", "d"},
+      {"cospectral", "a.g6", "--part", "1", "--checkpoint", "d"},
+      {"cospectral", "a.g6", "--parts", "0"},
+      {"cospectral", "--parts", "3"},
+      {"cospectral", "--checkpoint", "d"},
+      {"cospectral", "--geng", "7", "a.g6"},
+      {"cospectral", "--geng", "7", "--names", "number"},
+      {"cospectral", "--geng", "33"},
+      {"merge"},
+      {"merge", "d", "--matrix", "L"},
   };
   for (const auto& words : bad) {
     std::string shown;
     for (const char* w : words) shown += std::string(w) + " ";
     EXPECT_THROW(parse(words), usage_error) << shown;
   }
+}
+
+TEST(Options, RunsInParts) {
+  const options a = parse({"below", "1", "a.g6", "--part", "2/7", "--checkpoint", "d"});
+  EXPECT_EQ(a.part, 2);
+  EXPECT_EQ(a.parts, 7);
+  EXPECT_EQ(a.checkpoint, "d");
+  EXPECT_TRUE(split_run(a));
+  const options g = parse({"cospectral", "--geng", "9", "--parts", "40"});
+  EXPECT_EQ(g.geng_order, 9);
+  EXPECT_EQ(g.parts, 40);
+  EXPECT_EQ(g.names, naming::graph6);  // implied: numbers mean nothing across parts
+  const options m = parse({"merge", "d1", "d2", "--threads", "1"});
+  EXPECT_EQ(m.merge_dirs, (std::vector<std::string>{"d1", "d2"}));
+  EXPECT_EQ(m.threads, 1);
+  EXPECT_FALSE(split_run(parse({"cospectral", "a.g6"})));
 }
 
 }  // namespace

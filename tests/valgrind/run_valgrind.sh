@@ -4,7 +4,8 @@
 # and the menu in one process), then over every program on a small
 # catalogue: all passes, every menu option, answers that are not numbers,
 # the end of the input at a prompt, and the malformed catalogues that end a
-# catalogue pass early.  Any memcheck error or definite leak fails the run.
+# catalogue pass early; last, spectral_search split into parts in one
+# process (checkpoint, spill, merge).  Any memcheck error or definite leak fails the run.
 #
 #   tests/valgrind/run_valgrind.sh [build directory, default build]
 set -euo pipefail
@@ -124,6 +125,29 @@ run_program row_longer_than_the_first "$tool" graphs.txt "1"$'\n'"$edge"$'2\n0 1
 run_program order_33 "$tool" graphs.txt "1"$'\n'"$edge"$'33\n'"$(catalogue 1 33 3 | tail -n 33)"$'\n' $'2\n7\n' 3
 run_program cr_alone_as_line_end "$tool" graphs.txt $'1\r0 1\r1 0\r' $'2\n7\n' 3
 run_program missing_catalogue "$tool" graphs.txt "" $'7\n' 1
+
+echo "== memcheck: spectral_search split into parts, in one process"
+# Parts recorded in a checkpoint, found there again, refused by another run;
+# parts and keys spilled to disk; one part alone, and an incomplete merge.
+# Valgrind's 64-bit x87 may refuse a spectrum as inexact: only memcheck's
+# findings count for the pair commands.
+search="$build/bin/spectral_search"
+rm -rf "$work" && mkdir -p "$work"
+printf '%s' "$graphs" > "$work/graphs.txt"
+input="$logs/empty.in"
+: > "$input"
+split_run() {  # name, expected status, arguments...
+  local name="$1" expected="$2"
+  shift 2
+  TMPDIR="$work" check "$name" "$expected" "$work" "$search" --catalogue graphs.txt --threads 1 "$@"
+}
+split_run search_parts_recorded 0 cospectral --list --parts 3 --checkpoint ck
+split_run search_parts_resumed 0 cospectral --list --parts 3 --checkpoint ck
+split_run search_parts_refused 2 cospectral --matrix A --parts 3 --checkpoint ck
+split_run search_parts_spilled_keys 0 cospectral --list --parts 3 --memory 0.0001
+split_run search_parts_spilled_spectra any below 1 --parts 3 --memory 0.0001
+split_run search_one_part any neighbours --part 1/2 --checkpoint one
+check search_merge_incomplete 2 "$work" "$search" merge one
 
 echo "run_valgrind: $((runs - failures)) passed, $failures failed"
 [ "$failures" -eq 0 ]

@@ -1,0 +1,188 @@
+#include "split_below.h"
+
+#include <algorithm>
+#include <limits>
+#include <map>
+#include <string>
+
+#include "byte_layout.h"
+#include "exact_spectrum.h"
+#include "pair_commands.h"
+#include "part_records.h"
+#include "split_order.h"
+#include "split_pairs.h"
+
+namespace spectral_search {
+
+namespace {
+
+std::int64_t tick_sum(const records::record& r) {
+  std::int64_t sum = 0;
+  for (int p = 0; p < records::spectrum_order(r); ++p) sum += records::spectrum_tick(r, p);
+  return sum;
+}
+
+std::int64_t edge_count(std::int64_t ticks) {
+  return static_cast<std::int64_t>(std::llround(static_cast<long double>(ticks) / (2.0L * ticks_per_unit)));
+}
+
+// An edge class as the ranks see it together: its graphs and the least and
+// largest sum of ticks among them.
+struct edge_class {
+  std::uint64_t graphs = 0;
+  std::int64_t low = std::numeric_limits<std::int64_t>::max();
+  std::int64_t high = std::numeric_limits<std::int64_t>::min();
+};
+
+void put(byte_buffer& out, std::uint64_t v) {
+  out.resize(out.size() + 8);
+  records::put_u64(out.data() + out.size() - 8, v);
+}
+
+void put_name(byte_buffer& out, std::string_view name) {
+  out.push_back(static_cast<unsigned char>(name.size()));
+  out.push_back(static_cast<unsigned char>(name.size() >> 8));
+  out.insert(out.end(), name.begin(), name.end());
+}
+
+// A pair as it travels to rank 0: what its line shows and what orders it.
+struct sent_pair {
+  long double distance;
+  std::uint64_t position[2];
+  std::int64_t number[2];
+  std::string_view name[2];
+};
+
+}  // namespace
+
+bool below_by_edges(const options& chosen) {
+  return chosen.what == command::below && trace_is_twice_edges(chosen.matrix) && chosen.distance <= 2;
+}
+
+bool split_below_by_edges(const options& chosen, std::vector<byte_buffer>& parts, const cluster& ranks,
+                          result_output& out) {
+  const long double bound = below_bound(chosen.distance);
+  // The classes over all ranks: every rank's (m, graphs, low, high).
+  std::map<std::int64_t, edge_class> mine;
+  for (const records::record& r : records::all_records(parts, "a part")) {
+    const std::int64_t t = tick_sum(r);
+    edge_class& c = mine[edge_count(t)];
+    ++c.graphs;
+    c.low = std::min(c.low, t);
+    c.high = std::max(c.high, t);
+  }
+  byte_buffer summary;
+  for (const auto& [m, c] : mine) {
+    for (const std::int64_t v : {m, static_cast<std::int64_t>(c.graphs), c.low, c.high}) put(summary, static_cast<std::uint64_t>(v));
+  }
+  std::map<std::int64_t, edge_class> classes;
+  for (const byte_buffer& theirs : ranks.all_gather(summary)) {
+    for (std::size_t at = 0; at + 32 <= theirs.size(); at += 32) {
+      edge_class& c = classes[static_cast<std::int64_t>(records::get_u64(theirs.data() + at))];
+      c.graphs += records::get_u64(theirs.data() + at + 8);
+      c.low = std::min(c.low, static_cast<std::int64_t>(records::get_u64(theirs.data() + at + 16)));
+      c.high = std::max(c.high, static_cast<std::int64_t>(records::get_u64(theirs.data() + at + 24)));
+    }
+  }
+  // A pair across classes is at distance at least the gap of their tick
+  // sums (|sum (x - y)| <= sum |x - y|), less a few ticks for the x87 sums.
+  const long double needed = bound * ticks_per_unit + 4;
+  const edge_class* before = nullptr;
+  for (const auto& [m, c] : classes) {
+    if (before != nullptr && static_cast<long double>(c.low - before->high) < needed) return false;
+    before = &c;
+  }
+
+  // The largest class first, each to the least loaded rank.
+  std::vector<std::pair<std::uint64_t, std::int64_t>> by_size;
+  for (const auto& [m, c] : classes) by_size.emplace_back(c.graphs, m);
+  std::sort(by_size.begin(), by_size.end(), [](const auto& a, const auto& b) {
+    return a.first != b.first ? a.first > b.first : a.second < b.second;
+  });
+  std::vector<std::uint64_t> load(static_cast<std::size_t>(ranks.size()), 0);
+  std::map<std::int64_t, std::size_t> owner;
+  for (const auto& [graphs, m] : by_size) {
+    const std::size_t r = static_cast<std::size_t>(std::min_element(load.begin(), load.end()) - load.begin());
+    owner[m] = r;
+    load[r] += graphs;
+  }
+  std::vector<byte_buffer> outgoing(static_cast<std::size_t>(ranks.size()));
+  for (const records::record& r : records::all_records(parts, "a part")) {
+    byte_buffer& to = outgoing[owner.at(edge_count(tick_sum(r)))];
+    to.insert(to.end(), r.bytes, r.bytes + r.size);
+  }
+  std::vector<byte_buffer>().swap(parts);
+  const std::vector<byte_buffer> received = ranks.all_to_all(std::move(outgoing));
+
+  // This rank's classes, their pairs.
+  std::vector<records::record> graphs = records::all_records(received, "an exchange");
+  const bool from_geng = chosen.geng_order > 0;
+  std::stable_sort(graphs.begin(), graphs.end(), canonical_order{from_geng});
+  graph_names unused(false);
+  const std::vector<table_pair> pairs = pairs_below(table_of(graphs, from_geng, unused), bound, chosen.threads);
+  if (chosen.count_only) {
+    const std::uint64_t count = sum_over_ranks(ranks, {pairs.size()})[0];
+    if (ranks.is_root()) out.write(std::to_string(count) + "\n");
+    return true;
+  }
+  const bool graph6 = chosen.names == naming::graph6;
+  byte_buffer sent;
+  for (const table_pair& p : pairs) {
+    sent.resize(sent.size() + spectral::layout::slot_size);
+    spectral::layout::put_extended(sent.data() + sent.size() - spectral::layout::slot_size, p.distance);
+    for (const std::uint32_t g : {p.first, p.second}) {
+      put(sent, graphs[g].position);
+      put(sent, static_cast<std::uint64_t>(graphs[g].number));
+      put_name(sent, graph6 ? graphs[g].name : std::string_view());
+    }
+  }
+  const std::vector<byte_buffer> all = ranks.gather(sent);
+  if (!ranks.is_root()) return true;
+
+  std::vector<sent_pair> found;
+  for (const byte_buffer& theirs : all) {
+    for (std::size_t at = 0; at < theirs.size();) {
+      sent_pair p;
+      p.distance = spectral::layout::get_extended(theirs.data() + at);
+      at += spectral::layout::slot_size;
+      for (int k = 0; k < 2; ++k) {
+        p.position[k] = records::get_u64(theirs.data() + at);
+        p.number[k] = static_cast<std::int64_t>(records::get_u64(theirs.data() + at + 8));
+        const std::size_t size = static_cast<std::size_t>(theirs[at + 16]) | static_cast<std::size_t>(theirs[at + 17]) << 8;
+        p.name[k] = std::string_view(reinterpret_cast<const char*>(theirs.data() + at + 18), size);
+        at += 18 + size;
+      }
+      found.push_back(p);
+    }
+  }
+  // The single pass's order: nearest first, then by the graphs' numbers
+  // and places (for graphs from nauty-geng, their graph6 forms, which is
+  // the order of their numbers there).
+  std::sort(found.begin(), found.end(), [&](const sent_pair& a, const sent_pair& b) {
+    if (a.distance != b.distance) return a.distance < b.distance;
+    if (from_geng) return a.name[0] != b.name[0] ? a.name[0] < b.name[0] : a.name[1] < b.name[1];
+    if (a.number[0] != b.number[0]) return a.number[0] < b.number[0];
+    if (a.number[1] != b.number[1]) return a.number[1] < b.number[1];
+    return a.position[0] != b.position[0] ? a.position[0] < b.position[0] : a.position[1] < b.position[1];
+  });
+  std::string text;
+  char buffer[64];
+  for (const sent_pair& p : found) {
+    text.clear();
+    for (int k = 0; k < 2; ++k) {
+      if (k == 1) text += ", ";
+      if (graph6) {
+        text.append(p.name[k]);
+      } else {
+        text += std::to_string(p.number[k]);
+      }
+    }
+    text += " : ";
+    text.append(buffer, format_distance(p.distance, buffer));
+    text += '\n';
+    out.write(text);
+  }
+  return true;
+}
+
+}  // namespace spectral_search
