@@ -26,8 +26,12 @@ const std::string search = std::string("'") + SEARCH_PROGRAM + "' --threads 1 ";
 const std::string mpirun = MPIRUN;
 const std::string geng = NAUTY_GENG;
 
+// As root (CI) mpirun wants --allow-run-as-root; --oversubscribe lets 2
+// cores run 4 ranks; and shared memory without single-copy transfers, which
+// containers that forbid ptrace refuse.
 std::string ranks(int p) {
-  return "'" + mpirun + "' --allow-run-as-root --oversubscribe -np " + std::to_string(p) + " " + search;
+  return "'" + mpirun + "' --allow-run-as-root --oversubscribe --mca btl_vader_single_copy_mechanism none -np " +
+         std::to_string(p) + " " + search;
 }
 
 // Every graph on 6 vertices, then 120 random graphs on 7 and 8 vertices
