@@ -126,6 +126,34 @@ __attribute__((target_clones("avx2", "default"))) void place_sums(const double* 
   }
 }
 
+// place_sums for wide bins (see wide_bins in run_histogram), where the
+// nearest edge k alone decides: a sum more than the margin from a_k is
+// surely in bin k - 1 or k by its side of a_k, and a sum within the margin
+// is by_edge.  Half the operations of place_sums.
+__attribute__((target_clones("avx2", "default"))) void place_sums_wide(const double* sums, std::size_t m,
+                                                                       double per_bin, double edge_step,
+                                                                       double margin, double last_bin,
+                                                                       std::int64_t* code_of) {
+  const auto flag = [](bool condition) {
+    const std::int64_t bits = -static_cast<std::int64_t>(condition) & 0x3ff0000000000000;
+    double value;
+    std::memcpy(&value, &bits, sizeof value);
+    return value;
+  };
+  for (std::size_t t = 0; t < m; ++t) {
+    const double s = sums[t];
+    double k = (s * per_bin + 0x1p52) - 0x1p52;
+    k = k - flag(k > last_bin) * (k - last_bin);
+    const double d = s - k * edge_step;
+    const double sure = flag(std::fabs(d) > margin);
+    const double below = flag(d < 0);
+    const double code = (k - below * sure) * 4 + (1 - sure) * by_edge + 0x1p52;
+    std::int64_t bits;
+    std::memcpy(&bits, &code, sizeof bits);
+    code_of[t] = bits - 0x4330000000000000;
+  }
+}
+
 // The bin of an exact distance d from a guess k at most a few bins off.
 inline std::size_t bin_from_guess(long double d, std::size_t k, const long double* edges, std::size_t bin_count) {
   while (k > 0 && d < edges[k]) --k;
@@ -143,6 +171,7 @@ struct histogram_work {
   std::size_t bins;
   double last_bin;
   bool edge_decides;
+  bool wide_bins;
   double per_bin;
   double edge_step;
   double margin;
@@ -194,7 +223,11 @@ void count_tile(const histogram_work w, std::size_t j_first, std::uint64_t* lane
       // Q, so a branch here would be mispredicted half the time.  The
       // counts go to four lanes in turn: pairs in a row often fall in one
       // bin, and one counter would make each addition wait on the last.
-      place_sums(sums, m, w.per_bin, w.edge_step, w.margin, w.last_bin, w.edge_decides, code_of);
+      if (w.wide_bins) {
+        place_sums_wide(sums, m, w.per_bin, w.edge_step, w.margin, w.last_bin, code_of);
+      } else {
+        place_sums(sums, m, w.per_bin, w.edge_step, w.margin, w.last_bin, w.edge_decides, code_of);
+      }
       std::size_t unsure_count = 0;
       for (std::size_t t = 0; t < m; ++t) {
         const std::uint64_t code = static_cast<std::uint64_t>(code_of[t]);
@@ -274,6 +307,16 @@ void run_histogram(const options& chosen, const spectra_table& table, int thread
   // edge_step > 4 margin d lies in bin k - 1 or k, and d < edge(k) alone
   // tells which.
   const std::int32_t edge_decides = edge_step > 4 * margin ? 1 : 0;
+  // Wide bins: edge_step >= 64 ticks and every sum and edge below 2^50.
+  // Then k = round(s per_bin) is within 0.5 + 2^-51 s / edge_step of
+  // s / edge_step (per_bin and the product each rounded at 2^-53), and
+  // a_k within 2^-53 a_k of k edge_step, so |s - a_k| <= edge_step / 2 + 1,
+  // and edge_error <= 0.3, margin = 2.  A sum at least the margin above a_k
+  // has d 10^12 > s - 0.1 > edge(k) 10^12 and
+  // d 10^12 < s + 0.1 <= a_k + edge_step / 2 + 1.1 < edge(k + 1) 10^12 (the
+  // edges are edge_step apart within 2 edge_error); below a_k likewise bin
+  // k - 1.  A sum within the margin is by_edge.
+  const bool wide_bins = edge_step >= 64 && static_cast<double>(bin_count + 1) * edge_step < 0x1p50 && margin == 2.0;
 
   // Coordinates where every graph has the same eigenvalue add +0 to every
   // sum (x - x is +0, and s + 0 is s for s >= 0), so they are left out: the
@@ -338,7 +381,7 @@ void run_histogram(const options& chosen, const spectra_table& table, int thread
       throw std::logic_error("a bin edge not held exactly by two doubles");
     }
   }
-  const histogram_work work{n, used, row, bins_in_lane, static_cast<double>(bin_count - 1), edge_decides != 0,
+  const histogram_work work{n, used, row, bins_in_lane, static_cast<double>(bin_count - 1), edge_decides != 0, wide_bins,
                             per_bin, edge_step, margin, columns.data(), tick_rows.data(), exact.data(), edge_hi.data(),
                             edge_lo.data(), edges.data()};
   // Tiles from the last, the costliest (tile t pairs its graphs with all

@@ -90,6 +90,21 @@ struct kd_index::tree {
       k.source = class_source{k.values.data(), k.graphs.size(), static_cast<std::size_t>(dim)};
       k.index = std::make_unique<tree_type>(dim, k.source, nanoflann::KDTreeSingleIndexAdaptorParams(leaf_size));
       k.index->buildIndex();
+      // The points in the tree's order, so that a leaf's points lie next
+      // to each other: the tree keeps positions in its vAcc, which becomes
+      // the identity.
+      std::vector<double> ordered(k.values.size());
+      std::vector<std::uint32_t> ordered_graphs(k.graphs.size());
+      for (std::size_t at = 0; at < k.graphs.size(); ++at) {
+        const std::size_t from = k.index->vAcc[at];
+        std::copy_n(k.values.data() + from * static_cast<std::size_t>(dim), dim,
+                    ordered.data() + at * static_cast<std::size_t>(dim));
+        ordered_graphs[at] = k.graphs[from];
+        k.index->vAcc[at] = static_cast<std::uint32_t>(at);
+      }
+      k.values.swap(ordered);
+      k.graphs.swap(ordered_graphs);
+      k.source.values = k.values.data();
     }
   }
 

@@ -6,7 +6,7 @@
 #
 #   bash bench/search/run_search.sh [BUILD_DIR] [--with-10]
 #
-# 9 vertices always (about 15 minutes, most of it the histogram and the
+# 9 vertices always (about 20 minutes, most of it the histograms and the
 # peer); --with-10 adds the 10-vertex runs (about 40 minutes more).  The
 # graphs are generated once into a scratch directory and read from there.
 set -euo pipefail
@@ -66,6 +66,7 @@ measure "below 0.5 --count --matrix Q" below05 "$search" --matrix Q below 0.5 --
 measure "peer: eigvalsh + cKDTree.query_pairs(0.5,p=1)" peer "$python" "$here/peer.py" 0.5 < "$g9"
 measure "neighbours --matrix Q" neighbours "$search" --matrix Q neighbours "$g9"
 measure "histogram 0.25 --matrix Q" histQ "$search" --matrix Q histogram 0.25 "$g9"
+measure "histogram 0.25 --matrix L" histL "$search" --matrix L histogram 0.25 "$g9"
 measure "histogram 0.25 --matrix A" histA "$search" --matrix A histogram 0.25 "$g9"
 
 if $with10; then
