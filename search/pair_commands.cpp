@@ -170,9 +170,12 @@ void run_nearest(const options& chosen, const spectra_table& table, const kd_ind
   const std::uint64_t all_pairs = n < 2 ? 0 : static_cast<std::uint64_t>(n) * (n - 1) / 2;
   const std::uint64_t wanted = std::min<std::uint64_t>(static_cast<std::uint64_t>(chosen.k), all_pairs);
   if (wanted == 0) return;
-  std::vector<double> nearest = nearest_distances(table, index, share);
-  std::sort(nearest.begin(), nearest.end());
-  double r = 2 * wanted <= n ? nearest[2 * wanted - 1] : nearest.back();
+  // A first round at radius 0 (the slack only): from 9 vertices on the
+  // cospectral pairs alone often fill K, and a radius query that small is
+  // far cheaper than a nearest-neighbour query for every graph.  Only when
+  // it falls short is the radius taken from the graphs' nearest distances.
+  double r = 0;
+  bool estimated = false;
   for (;;) {
     const double radius = r + 2 * double_distance_slack;
     std::vector<near_pair> pairs =
@@ -189,6 +192,16 @@ void run_nearest(const options& chosen, const spectra_table& table, const kd_ind
       sort_pairs(pairs, names);
       write_pairs(pairs, static_cast<std::size_t>(wanted), names, out);
       return;
+    }
+    if (!estimated) {
+      std::vector<double> nearest = nearest_distances(table, index, share);
+      std::sort(nearest.begin(), nearest.end());
+      const double guess = 2 * wanted <= n ? nearest[2 * wanted - 1] : nearest.back();
+      estimated = true;
+      if (guess > r) {
+        r = guess;
+        continue;
+      }
     }
     r = r > 0 ? 2 * r : 1e-6;
   }
