@@ -30,13 +30,11 @@ std::string hex(std::uint64_t v) {
 
 std::string system_reason() { return std::strerror(errno); }
 
-// The size and hash of a file: its identity for the checkpoint.
-std::string file_identity(const std::string& name) {
-  const int fd = ::open(name.c_str(), O_RDONLY);
-  if (fd < 0) throw checkpoint_error("cannot open \"" + name + "\": " + system_reason());
+// Hands every block of the open file fd to take(bytes, count), then closes
+// it; a failed read closes it too and throws, naming the file.
+template <typename Take>
+void read_blocks(int fd, const std::string& name, Take&& take) {
   std::vector<unsigned char> block(1 << 20);
-  std::uint64_t h = fnv_start;
-  std::uint64_t size = 0;
   for (;;) {
     const ssize_t got = ::read(fd, block.data(), block.size());
     if (got < 0) {
@@ -46,10 +44,21 @@ std::string file_identity(const std::string& name) {
       throw checkpoint_error("reading \"" + name + "\" failed: " + reason);
     }
     if (got == 0) break;
-    h = fnv(h, block.data(), static_cast<std::size_t>(got));
-    size += static_cast<std::uint64_t>(got);
+    take(block.data(), static_cast<std::size_t>(got));
   }
   ::close(fd);
+}
+
+// The size and hash of a file: its identity for the checkpoint.
+std::string file_identity(const std::string& name) {
+  const int fd = ::open(name.c_str(), O_RDONLY);
+  if (fd < 0) throw checkpoint_error("cannot open \"" + name + "\": " + system_reason());
+  std::uint64_t h = fnv_start;
+  std::uint64_t size = 0;
+  read_blocks(fd, name, [&](const unsigned char* bytes, std::size_t count) {
+    h = fnv(h, bytes, count);
+    size += count;
+  });
   return std::to_string(size) + " bytes, FNV-1a " + hex(h);
 }
 
@@ -122,19 +131,7 @@ bool read_file(const std::string& name, byte_buffer& out) {
     throw checkpoint_error("cannot open \"" + name + "\": " + system_reason());
   }
   out.clear();
-  std::vector<unsigned char> block(1 << 20);
-  for (;;) {
-    const ssize_t got = ::read(fd, block.data(), block.size());
-    if (got < 0) {
-      if (errno == EINTR) continue;
-      const std::string reason = system_reason();
-      ::close(fd);
-      throw checkpoint_error("reading \"" + name + "\" failed: " + reason);
-    }
-    if (got == 0) break;
-    out.insert(out.end(), block.begin(), block.begin() + got);
-  }
-  ::close(fd);
+  read_blocks(fd, name, [&](const unsigned char* bytes, std::size_t count) { out.insert(out.end(), bytes, bytes + count); });
   return true;
 }
 

@@ -62,18 +62,7 @@ spectra_table table_of(const search_test::scratch& dir, const std::string& graph
 }
 
 TEST(KdIndex, MixedOrdersAndRepeatsMatchAllPairs) {
-  // Orders 1 to 6 interleaved, every fifth graph twice.
-  std::vector<std::vector<std::string>> by_order;
-  for (int order = 1; order <= 6; ++order) by_order.push_back(search_test::all_graphs(order));
-  std::string lines;
-  int written = 0;
-  for (std::size_t k = 0; k < 156; ++k) {
-    for (const std::vector<std::string>& graphs : by_order) {
-      if (k >= graphs.size()) continue;
-      lines += graphs[k] + "\n";
-      if (++written % 5 == 0) lines += graphs[k] + "\n";
-    }
-  }
+  const std::string lines = search_test::mixed_orders_graph6();
   search_test::scratch dir;
   for (const matrix_kind kind :
        {matrix_kind::adjacency, matrix_kind::laplacian, matrix_kind::signless_laplacian, matrix_kind::seidel}) {

@@ -53,6 +53,21 @@ std::vector<std::string> all_graphs(int order) {
   return lines;
 }
 
+std::string mixed_orders_graph6() {
+  std::vector<std::vector<std::string>> by_order;
+  for (int order = 1; order <= 6; ++order) by_order.push_back(all_graphs(order));
+  std::string lines;
+  int written = 0;
+  for (std::size_t k = 0; k < 156; ++k) {
+    for (const std::vector<std::string>& graphs : by_order) {
+      if (k >= graphs.size()) continue;
+      lines += graphs[k] + "\n";
+      if (++written % 5 == 0) lines += graphs[k] + "\n";
+    }
+  }
+  return lines;
+}
+
 std::string catalogue_of(const std::vector<std::string>& graph6_lines) {
   char* data = nullptr;
   std::size_t size = 0;

@@ -13,6 +13,10 @@ namespace search_test {
 // graph6 lines, in a fixed order.
 std::vector<std::string> all_graphs(int order);
 
+// Every graph of orders 1 to 6, the orders interleaved and every fifth line
+// written twice, as graph6 text: an input that mixes dimensions and repeats.
+std::string mixed_orders_graph6();
+
 // The catalogue graph6_to_catalogue writes for those lines.
 std::string catalogue_of(const std::vector<std::string>& graph6_lines);
 
