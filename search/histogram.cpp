@@ -83,6 +83,15 @@ __attribute__((target_clones("avx2", "default"))) void tick_sums(const double* c
 // one edge, or on the exact distance from a guessed bin.
 enum : std::uint8_t { by_ticks, by_edge, by_guess };
 
+// 1 or 0 for a condition, as the bits of 1.0 under a mask: the form the
+// vectoriser turns into one AND with the comparison's mask.
+__attribute__((always_inline)) inline double flag(bool condition) {
+  const std::int64_t bits = -static_cast<std::int64_t>(condition) & 0x3ff0000000000000;
+  double value;
+  std::memcpy(&value, &bits, sizeof value);
+  return value;
+}
+
 // For each tick sum its code, 4 slot + how: how it is decided, and slot,
 // the bin for by_ticks, else the edge k nearest the sum.  The edges are
 // taken as a_k = k * edge_step in double (edge_step the bin width in ticks,
@@ -96,14 +105,6 @@ __attribute__((target_clones("avx2", "default"))) void place_sums(const double* 
                                                                   double edge_step, double margin, double last_bin,
                                                                   bool edge_decides, std::int64_t* code_of) {
   const double near_decides = edge_decides ? 1 : 0;
-  // 1 or 0 for a condition, as the bits of 1.0 under a mask: the form the
-  // vectoriser turns into one AND with the comparison's mask.
-  const auto flag = [](bool condition) {
-    const std::int64_t bits = -static_cast<std::int64_t>(condition) & 0x3ff0000000000000;
-    double value;
-    std::memcpy(&value, &bits, sizeof value);
-    return value;
-  };
   for (std::size_t t = 0; t < m; ++t) {
     const double s = sums[t];
     // The edge nearest s: s / width rounded to a whole number (any would
@@ -134,12 +135,6 @@ __attribute__((target_clones("avx2", "default"))) void place_sums_wide(const dou
                                                                        double per_bin, double edge_step,
                                                                        double margin, double last_bin,
                                                                        std::int64_t* code_of) {
-  const auto flag = [](bool condition) {
-    const std::int64_t bits = -static_cast<std::int64_t>(condition) & 0x3ff0000000000000;
-    double value;
-    std::memcpy(&value, &bits, sizeof value);
-    return value;
-  };
   for (std::size_t t = 0; t < m; ++t) {
     const double s = sums[t];
     double k = (s * per_bin + 0x1p52) - 0x1p52;
