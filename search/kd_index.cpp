@@ -4,8 +4,14 @@
 #include <cmath>
 #include <limits>
 #include <map>
+#include <mutex>
 
 #include <nanoflann.hpp>
+
+#include "exact_spectrum.h"
+#include "join_tree.h"
+#include "progress.h"
+#include "work_ranges.h"
 
 namespace spectral_search {
 
@@ -26,7 +32,7 @@ struct class_source {
 };
 
 using metric = nanoflann::L1_Adaptor<double, class_source, double>;
-using tree_type = nanoflann::KDTreeSingleIndexAdaptor<metric, class_source, -1, std::uint32_t>;
+using found_list = std::vector<std::pair<std::uint32_t, double>>;
 
 // Points per leaf: 8 measured best on the 9-vertex graphs (below 0.5 for
 // Q; 4 was as fast, 16 slower by a tenth, 32 by a third).
@@ -35,21 +41,69 @@ constexpr std::size_t leaf_size = 8;
 // eps 0: exact search in the metric; the pruning multiplies by 1.0f.
 const nanoflann::SearchParams exact_search(32, 0.0f, false);
 
+// One class's nanoflann index.  With the dimension fixed at compile time
+// the distance loops unroll: about a sixth off the radius queries at 9
+// vertices.  Orders up to 16 get their own instance, larger ones the
+// run-time dimension.
+class class_tree {
+ public:
+  virtual ~class_tree() = default;
+  virtual void within(const double* query, double radius, found_list& found) const = 0;
+  // Up to `most` nearest points (indices and distances); returns how many.
+  virtual std::size_t nearest(const double* query, std::size_t most, std::uint32_t* indices,
+                              double* distances) const = 0;
+  // The tree's positions of its points (nanoflann's vAcc).
+  virtual std::vector<std::uint32_t>& positions() = 0;
+};
+
+template <int dim>
+class fixed_tree : public class_tree {
+ public:
+  fixed_tree(int dimension, const class_source& source)
+      : index_(dimension, source, nanoflann::KDTreeSingleIndexAdaptorParams(leaf_size)) {
+    index_.buildIndex();
+  }
+  void within(const double* query, double radius, found_list& found) const override {
+    index_.radiusSearch(query, radius, found, exact_search);
+  }
+  std::size_t nearest(const double* query, std::size_t most, std::uint32_t* indices,
+                      double* distances) const override {
+    nanoflann::KNNResultSet<double, std::uint32_t> result(most);
+    result.init(indices, distances);
+    index_.findNeighbors(result, query, exact_search);
+    return result.size();
+  }
+  std::vector<std::uint32_t>& positions() override { return index_.vAcc; }
+
+ private:
+  nanoflann::KDTreeSingleIndexAdaptor<metric, class_source, dim, std::uint32_t> index_;
+};
+
+template <int dim>
+std::unique_ptr<class_tree> tree_of_dimension(int dimension, const class_source& source) {
+  if constexpr (dim > 16) {
+    return std::make_unique<fixed_tree<-1>>(dimension, source);
+  } else {
+    if (dimension == dim) return std::make_unique<fixed_tree<dim>>(dimension, source);
+    return tree_of_dimension<dim + 1>(dimension, source);
+  }
+}
+
 }  // namespace
 
-// The graphs are split by their trace, the sum of their eigenvalues, which
-// in ticks is the integer sum S of the tick row.  For any two graphs
+// The graphs are split by their trace S, the sum of their eigenvalues in
+// ticks (search_points.h).  For the exact tick rows k and l of two graphs
 //   |S_g - S_h| = |sum_p (k_p - l_p)| <= sum_p |k_p - l_p|,
-// so their distance is at least |S_g - S_h| 10^-12.  A class holds the
+// so their distance is at least |S_g - S_h| 10^-12 (for double spectra,
+// whose S is the matrix's trace, the same holds of the true eigenvalues).  A class holds the
 // graphs whose S rounds to the same whole unit (for L and Q the trace is
 // 2m, so a class is an edge count; A and S have trace 0: one class) and
 // keeps the least and greatest S of its members, which bound its distance
 // from any graph from below.  A class is searched only when that bound,
-// less the slack, is below the radius (or the best distance so far):
-// the double distance of any of its graphs is within 2.3e-10 of the exact
-// one, which is within 10^-15 of the tick distance (spectra_table.h), so
-// with double_distance_slack = 1e-8 no graph it skips has a double distance
-// below the radius.
+// less the points' slack, is below the radius (or the best distance so
+// far): the double distance of any of its graphs lies within the slack of
+// the exact one, so no graph it skips has a double distance below the
+// radius.
 struct kd_index::tree {
   struct trace_class {
     std::int64_t least = 0;     // least S of the members
@@ -57,15 +111,15 @@ struct kd_index::tree {
     std::vector<std::uint32_t> graphs;  // local index -> graph
     std::vector<double> values;
     class_source source;
-    std::unique_ptr<tree_type> index;
+    std::unique_ptr<class_tree> index;
   };
 
-  explicit tree(const spectra_table& table) : trace(table.size()), class_of(table.size()) {
+  explicit tree(const search_points& table)
+      : dimension(table.dimension()), slack(table.slack()), trace(table.size()), class_of(table.size()) {
     const int dim = table.dimension();
     std::map<std::int64_t, std::size_t> by_key;
     for (std::size_t g = 0; g < table.size(); ++g) {
-      std::int64_t s = 0;
-      for (int p = 0; p < dim; ++p) s += table.ticks(g, p);
+      const std::int64_t s = table.trace_ticks(g);
       trace[g] = s;
       const double units = static_cast<double>(s) / static_cast<double>(ticks_per_unit);
       by_key.emplace(std::llround(units), 0);
@@ -87,20 +141,34 @@ struct kd_index::tree {
       for (std::size_t l = 0; l < k.graphs.size(); ++l) {
         std::copy_n(table.values(k.graphs[l]), dim, k.values.data() + l * static_cast<std::size_t>(dim));
       }
-      k.source = class_source{k.values.data(), k.graphs.size(), static_cast<std::size_t>(dim)};
-      k.index = std::make_unique<tree_type>(dim, k.source, nanoflann::KDTreeSingleIndexAdaptorParams(leaf_size));
-      k.index->buildIndex();
+    }
+  }
+
+  // The nanoflann trees, built at the first query that needs them (a join
+  // of pairs needs none).
+  void build_trees() {
+    std::call_once(built, [this] {
+      for (trace_class& k : classes) build_tree(k);
+    });
+  }
+
+  void build_tree(trace_class& k) {
+    const std::size_t dim = static_cast<std::size_t>(dimension);
+    {
+      k.source = class_source{k.values.data(), k.graphs.size(), dim};
+      k.index = tree_of_dimension<1>(static_cast<int>(dim), k.source);
       // The points in the tree's order, so that a leaf's points lie next
       // to each other: the tree keeps positions in its vAcc, which becomes
       // the identity.
       std::vector<double> ordered(k.values.size());
       std::vector<std::uint32_t> ordered_graphs(k.graphs.size());
+      std::vector<std::uint32_t>& positions = k.index->positions();
       for (std::size_t at = 0; at < k.graphs.size(); ++at) {
-        const std::size_t from = k.index->vAcc[at];
+        const std::size_t from = positions[at];
         std::copy_n(k.values.data() + from * static_cast<std::size_t>(dim), dim,
                     ordered.data() + at * static_cast<std::size_t>(dim));
         ordered_graphs[at] = k.graphs[from];
-        k.index->vAcc[at] = static_cast<std::uint32_t>(at);
+        positions[at] = static_cast<std::uint32_t>(at);
       }
       k.values.swap(ordered);
       k.graphs.swap(ordered_graphs);
@@ -113,19 +181,23 @@ struct kd_index::tree {
   double bound(std::size_t g, const trace_class& k) const {
     const std::int64_t s = trace[g];
     const std::int64_t gap = s < k.least ? k.least - s : (s > k.greatest ? s - k.greatest : 0);
-    return static_cast<double>(gap) / static_cast<double>(ticks_per_unit) - double_distance_slack;
+    return static_cast<double>(gap) / static_cast<double>(ticks_per_unit) - slack;
   }
 
+  std::once_flag built;
+  int dimension = 1;
+  double slack = 0;                     // the points' slack()
   std::vector<std::int64_t> trace;      // S of every graph
   std::vector<std::uint32_t> class_of;  // every graph's class
   std::vector<trace_class> classes;     // by increasing trace
 };
 
-kd_index::kd_index(const spectra_table& table) : table_(table), tree_(std::make_unique<tree>(table)) {}
+kd_index::kd_index(const search_points& table) : table_(table), tree_(std::make_unique<tree>(table)) {}
 
 kd_index::~kd_index() = default;
 
 void kd_index::within(std::size_t g, double radius, std::vector<std::pair<std::uint32_t, double>>& found) const {
+  tree_->build_trees();
   found.clear();
   std::vector<std::pair<std::uint32_t, double>> part;
   const double* query = table_.values(g);
@@ -133,7 +205,7 @@ void kd_index::within(std::size_t g, double radius, std::vector<std::pair<std::u
   // side stopping at the first class too far away.
   const auto search = [&](const tree::trace_class& k) {
     std::vector<std::pair<std::uint32_t, double>>& into = found.empty() ? found : part;
-    k.index->radiusSearch(query, radius, into, exact_search);
+    k.index->within(query, radius, into);
     for (auto& [local, d] : into) local = k.graphs[local];
     if (&into != &found) found.insert(found.end(), part.begin(), part.end());
   };
@@ -149,7 +221,62 @@ void kd_index::within(std::size_t g, double radius, std::vector<std::pair<std::u
   }
 }
 
+std::vector<std::uint32_t> kd_index::search_order() const {
+  tree_->build_trees();
+  std::vector<std::uint32_t> order;
+  for (const tree::trace_class& k : tree_->classes) order.insert(order.end(), k.graphs.begin(), k.graphs.end());
+  return order;
+}
+
+void kd_index::pairs_within(double radius, int threads, int rank, int ranks,
+                            const std::function<void(std::uint32_t, std::uint32_t, int)>& found,
+                            const char* label) const {
+  const std::vector<tree::trace_class>& classes = tree_->classes;
+  const int dim = table_.dimension();
+  const double slack = tree_->slack;
+  // Two classes are joined when their traces may lie within the radius.
+  const auto near = [&](const tree::trace_class& x, const tree::trace_class& y) {
+    const std::int64_t gap = y.least > x.greatest ? y.least - x.greatest : (x.least > y.greatest ? x.least - y.greatest : 0);
+    return static_cast<double>(gap) / static_cast<double>(ticks_per_unit) - slack < radius;
+  };
+  std::vector<std::unique_ptr<join_tree>> trees(classes.size());
+  struct class_task {
+    std::size_t first;
+    std::size_t second;
+    join_tree::task nodes;
+  };
+  std::vector<class_task> all;
+  for (std::size_t c = 0; c < classes.size(); ++c) {
+    for (std::size_t e = c; e < classes.size() && near(classes[c], classes[e]); ++e) {
+      for (const std::size_t k : {c, e}) {
+        if (!trees[k]) {
+          trees[k] = std::make_unique<join_tree>(classes[k].values.data(), classes[k].graphs.size(), dim,
+                                                 classes[k].graphs);
+        }
+      }
+      // Tasks of up to 2048 points a side: small enough to share among
+      // threads, large enough that their number stays small.
+      for (const join_tree::task t : join_tree::tasks(*trees[c], *trees[e], radius, 2048)) all.push_back({c, e, t});
+    }
+  }
+  std::vector<class_task> mine;
+  for (std::size_t t = static_cast<std::size_t>(rank); t < all.size(); t += static_cast<std::size_t>(ranks)) {
+    mine.push_back(all[t]);
+  }
+  std::unique_ptr<spectral::console::progress_meter> shown;
+  if (label != nullptr) shown = std::make_unique<spectral::console::progress_meter>(label, mine.size());
+  for_each_range(threads, mine.size(), 1, [&](std::size_t first, std::size_t last, int worker) {
+    for (std::size_t t = first; t < last; ++t) {
+      const class_task& task = mine[t];
+      join_tree::walk(*trees[task.first], *trees[task.second], task.nodes, radius,
+                      [&](std::uint32_t a, std::uint32_t b) { found(std::min(a, b), std::max(a, b), worker); });
+    }
+  }, shown.get());
+  if (shown) shown->finish();
+}
+
 double kd_index::nearest_other(std::size_t g) const {
+  tree_->build_trees();
   const double* query = table_.values(g);
   const std::size_t own = tree_->class_of[g];
   const std::vector<tree::trace_class>& classes = tree_->classes;
@@ -159,10 +286,8 @@ double kd_index::nearest_other(std::size_t g) const {
     const tree::trace_class& k = classes[own];
     std::uint32_t indices[2];
     double distances[2];
-    nanoflann::KNNResultSet<double, std::uint32_t> result(2);
-    result.init(indices, distances);
-    k.index->findNeighbors(result, query, exact_search);
-    for (std::size_t r = 0; r < result.size(); ++r) {
+    const std::size_t found = k.index->nearest(query, 2, indices, distances);
+    for (std::size_t r = 0; r < found; ++r) {
       if (k.graphs[indices[r]] != g && distances[r] < best) best = distances[r];
     }
   }
@@ -178,10 +303,7 @@ double kd_index::nearest_other(std::size_t g) const {
     const tree::trace_class& k = take_below ? classes[--down] : classes[up++];
     std::uint32_t index = 0;
     double distance = 0;
-    nanoflann::KNNResultSet<double, std::uint32_t> result(1);
-    result.init(&index, &distance);
-    k.index->findNeighbors(result, query, exact_search);
-    if (result.size() == 1 && distance < best) best = distance;
+    if (k.index->nearest(query, 1, &index, &distance) == 1 && distance < best) best = distance;
   }
   return best;
 }

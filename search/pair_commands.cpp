@@ -13,6 +13,7 @@
 #include "progress.h"
 #include "row_share.h"
 #include "work_ranges.h"
+#include "screened_spectra.h"
 #include "spectra_table.h"
 
 namespace spectral_search {
@@ -39,28 +40,17 @@ struct share_context {
   int threads;
 };
 
-// Every pair (i, j), i < j, i a row of this rank, whose exact distance
+// Every pair (i, j), i < j, of this rank's share whose exact distance
 // passes keep(d) among those within radius in double; unsorted.
 template <typename keep_type>
-std::vector<near_pair> pairs_within(const spectra_table& table, const kd_index& index, const share_context& share,
+std::vector<near_pair> pairs_within(const search_points& table, const kd_index& index, const share_context& share,
                                     double radius, const keep_type& keep, const char* label) {
-  const int threads = share.threads;
-  std::vector<std::vector<near_pair>> parts(static_cast<std::size_t>(threads));
-  spectral::console::progress_meter shown(label, share.rows.count());
-  for_each_range(threads, share.rows.count(), 256, [&](std::size_t first, std::size_t last, int worker) {
-    neighbour_list found;
-    std::vector<near_pair>& part = parts[static_cast<std::size_t>(worker)];
-    for (std::size_t k = first; k < last; ++k) {
-      const std::size_t i = share.rows.row(k);
-      index.within(i, radius, found);
-      for (const auto& [j, rough] : found) {
-        if (j <= i) continue;
-        const long double d = table.distance(i, j);
-        if (keep(d)) part.push_back({static_cast<std::uint32_t>(i), j, d});
-      }
-    }
-  }, &shown);
-  shown.finish();
+  std::vector<std::vector<near_pair>> parts(static_cast<std::size_t>(share.threads));
+  index.pairs_within(radius, share.threads, share.ranks.rank(), share.ranks.size(),
+                     [&](std::uint32_t i, std::uint32_t j, int worker) {
+                       const long double d = table.distance(i, j);
+                       if (keep(d)) parts[static_cast<std::size_t>(worker)].push_back({i, j, d});
+                     }, label);
   std::vector<near_pair> all;
   for (std::vector<near_pair>& part : parts) {
     all.insert(all.end(), part.begin(), part.end());
@@ -120,10 +110,10 @@ void write_pairs(const std::vector<near_pair>& pairs, std::size_t most, const gr
   }
 }
 
-void run_below(const options& chosen, const spectra_table& table, const kd_index& index, const share_context& share,
+void run_below(const options& chosen, const search_points& table, const kd_index& index, const share_context& share,
                const graph_names& names, result_output& out) {
   const long double bound = below_bound(chosen.distance);
-  const double radius = static_cast<double>(bound) + double_distance_slack;
+  const double radius = static_cast<double>(bound) + table.slack();
   std::vector<near_pair> pairs =
       pairs_within(table, index, share, radius, [bound](long double d) { return d < bound; }, "pairs below");
   if (chosen.count_only) {
@@ -139,15 +129,17 @@ void run_below(const options& chosen, const spectra_table& table, const kd_index
 
 // The double distance of every graph to its nearest other graph, on every
 // rank, each rank computing those of its rows.
-std::vector<double> nearest_distances(const spectra_table& table, const kd_index& index, const share_context& share) {
+std::vector<double> nearest_distances(const search_points& table, const kd_index& index, const share_context& share) {
   std::vector<double> mine(share.rows.count());
   spectral::console::progress_meter shown("nearest neighbours", mine.size());
+  const std::vector<std::uint32_t> order = index.search_order();
   for_each_range(share.threads, mine.size(), 1024, [&](std::size_t first, std::size_t last, int) {
-    for (std::size_t k = first; k < last; ++k) mine[k] = index.nearest_other(share.rows.row(k));
+    for (std::size_t k = first; k < last; ++k) mine[k] = index.nearest_other(order[share.rows.row(k)]);
   }, &shown);
   if (share.ranks.size() == 1) return mine;
   byte_buffer bytes(mine.size() * sizeof(double));
   if (!mine.empty()) std::memcpy(bytes.data(), mine.data(), bytes.size());
+  // By row rather than by graph: only their order of size matters.
   std::vector<double> nearest(table.size());
   const std::vector<byte_buffer> all = share.ranks.all_gather(bytes);
   for (int r = 0; r < share.ranks.size(); ++r) {
@@ -164,8 +156,9 @@ std::vector<double> nearest_distances(const spectra_table& table, const kd_index
 // distance is then at most r + slack, and every pair up to it lies within
 // r + 2 slack in double.  With too few graphs the radius doubles until K
 // pairs (or all of them) are in.
-void run_nearest(const options& chosen, const spectra_table& table, const kd_index& index, const share_context& share,
+void run_nearest(const options& chosen, const search_points& table, const kd_index& index, const share_context& share,
                  const graph_names& names, result_output& out) {
+  const double slack = table.slack();
   const std::size_t n = table.size();
   const std::uint64_t all_pairs = n < 2 ? 0 : static_cast<std::uint64_t>(n) * (n - 1) / 2;
   const std::uint64_t wanted = std::min<std::uint64_t>(static_cast<std::uint64_t>(chosen.k), all_pairs);
@@ -177,13 +170,13 @@ void run_nearest(const options& chosen, const spectra_table& table, const kd_ind
   double r = 0;
   bool estimated = false;
   for (;;) {
-    const double radius = r + 2 * double_distance_slack;
+    const double radius = r + 2 * slack;
     std::vector<near_pair> pairs =
         pairs_within(table, index, share, radius, [](long double) { return true; }, "nearest pairs");
     // Only pairs surely within r + slack count: the others may miss closer
     // pairs outside the radius.
     std::uint64_t sure = 0;
-    for (const near_pair& p : pairs) sure += p.distance <= static_cast<long double>(r) + double_distance_slack;
+    for (const near_pair& p : pairs) sure += p.distance <= static_cast<long double>(r) + slack;
     // Every rank decides on the same totals, so all go round together.
     const std::vector<std::uint64_t> totals = sum_over_ranks(share.ranks, {sure, pairs.size()});
     if (totals[0] >= wanted || totals[1] == all_pairs) {
@@ -208,12 +201,12 @@ void run_nearest(const options& chosen, const spectra_table& table, const kd_ind
 }
 
 // Every rank's rows of best and mates, on rank 0.
-void gather_neighbours(const share_context& share, std::vector<long double>& best,
-                       std::vector<std::vector<std::uint32_t>>& mates) {
+void gather_neighbours(const share_context& share, const std::vector<std::uint32_t>& order,
+                       std::vector<long double>& best, std::vector<std::vector<std::uint32_t>>& mates) {
   if (share.ranks.size() == 1) return;
   byte_buffer bytes;
   for (std::size_t k = 0; k < share.rows.count(); ++k) {
-    const std::size_t g = share.rows.row(k);
+    const std::size_t g = order[share.rows.row(k)];
     const std::size_t at = bytes.size();
     bytes.resize(at + 8 + spectral::layout::slot_size + 4 * mates[g].size());
     spectral::layout::put_int32(bytes.data() + at, static_cast<std::int32_t>(g));
@@ -240,19 +233,20 @@ void gather_neighbours(const share_context& share, std::vector<long double>& bes
 
 // For every graph its nearest other graph(s): all candidates within the
 // double nearest distance plus slack, the least exact distance among them.
-void run_neighbours(const spectra_table& table, const kd_index& index, const share_context& share,
+void run_neighbours(const search_points& table, const kd_index& index, const share_context& share,
                     const graph_names& names, result_output& out) {
   const std::size_t n = table.size();
   std::vector<long double> best(n, std::numeric_limits<long double>::infinity());
   std::vector<std::vector<std::uint32_t>> mates(n);
   spectral::console::progress_meter shown("neighbours", share.rows.count());
+  const std::vector<std::uint32_t> order = index.search_order();
   for_each_range(share.threads, share.rows.count(), 256, [&](std::size_t first, std::size_t last, int) {
     neighbour_list found;
     for (std::size_t k = first; k < last; ++k) {
-      const std::size_t g = share.rows.row(k);
+      const std::size_t g = order[share.rows.row(k)];
       const double rough = index.nearest_other(g);
       if (!std::isfinite(rough)) continue;
-      index.within(g, rough + 2 * double_distance_slack, found);
+      index.within(g, rough + 2 * table.slack(), found);
       std::sort(found.begin(), found.end());
       for (const auto& [h, d_rough] : found) {
         if (h == g) continue;
@@ -266,7 +260,7 @@ void run_neighbours(const spectra_table& table, const kd_index& index, const sha
     }
   }, &shown);
   shown.finish();
-  gather_neighbours(share, best, mates);
+  gather_neighbours(share, order, best, mates);
   if (!share.ranks.is_root()) return;
 
   std::string text;
@@ -325,18 +319,26 @@ std::vector<table_pair> pairs_below(const spectra_table& table, long double boun
 
 void run_pair_command(const options& chosen, graph_input& input, int threads, result_output& out) {
   graph_names names(chosen.names == naming::graph6);
+  // below and nearest look only at near pairs: the double spectra find
+  // them, and only their graphs' exact spectra are computed.  neighbours
+  // needs every graph's exact spectrum, the histogram every pair's.
+  if (chosen.what == command::below || chosen.what == command::nearest) {
+    const screened_spectra table(input, chosen.matrix, threads, names);
+    answer_pair_command(chosen, table, names, threads, single_process(), out);
+    return;
+  }
   const spectra_table table(input, chosen.matrix, threads, names);
+  if (chosen.what == command::histogram) {
+    run_histogram(chosen, table, threads, single_process(), out);
+    return;
+  }
   answer_pair_command(chosen, table, names, threads, single_process(), out);
 }
 
-void answer_pair_command(const options& chosen, const spectra_table& table, const graph_names& names, int threads,
+void answer_pair_command(const options& chosen, const search_points& table, const graph_names& names, int threads,
                          const cluster& ranks, result_output& out) {
   if (table.size() > std::numeric_limits<std::uint32_t>::max()) {
     throw std::runtime_error("more than 4,294,967,295 graphs");
-  }
-  if (chosen.what == command::histogram) {
-    run_histogram(chosen, table, threads, ranks, out);
-    return;
   }
   const kd_index index(table);
   const share_context share{ranks, row_share(table.size(), ranks.rank(), ranks.size()), threads};

@@ -9,6 +9,7 @@
 #include "cluster.h"
 #include "graph_names.h"
 #include "options.h"
+#include "search_points.h"
 #include "spectra_table.h"
 
 namespace spectral_search {
@@ -28,11 +29,11 @@ struct table_pair {
 // Every pair of the table's graphs at exact distance below bound, unsorted.
 std::vector<table_pair> pairs_below(const spectra_table& table, long double bound, int threads);
 
-// The command over a table that every rank holds whole: each rank takes
-// the pairs (i, j) of its rows i (row_share.h), and the pairs, neighbours
-// or bins are reduced to rank 0, which alone writes, exactly as one process
-// would.
-void answer_pair_command(const options& chosen, const spectra_table& table, const graph_names& names, int threads,
+// below, nearest or neighbours over a table that every rank holds whole:
+// each rank takes the pairs (i, j) of its rows i (row_share.h), and the
+// pairs or neighbours are reduced to rank 0, which alone writes, exactly as
+// one process would.
+void answer_pair_command(const options& chosen, const search_points& table, const graph_names& names, int threads,
                          const cluster& ranks, result_output& out);
 
 }  // namespace spectral_search

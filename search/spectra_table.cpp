@@ -74,6 +74,14 @@ void spectra_table::append(const std::int64_t* ticks, int order, std::int64_t nu
   ++count_;
 }
 
+std::int64_t spectra_table::trace_ticks(std::size_t graph) const {
+  std::int64_t sum = 0;
+  for (int p = 0; p < dimension_; ++p) sum += ticks(graph, p);
+  return sum;
+}
+
+double spectra_table::slack() const { return double_distance_slack; }
+
 long double spectra_table::distance(std::size_t a, std::size_t b) const {
   std::int64_t x[max_order];
   std::int64_t y[max_order];

@@ -18,10 +18,11 @@
 #include "graph_input.h"
 #include "graph_names.h"
 #include "matrix_kind.h"
+#include "search_points.h"
 
 namespace spectral_search {
 
-class spectra_table {
+class spectra_table : public search_points {
  public:
   // Reads the whole input and computes every spectrum on `threads` threads.
   spectra_table(graph_input& input, matrix_kind kind, int threads, graph_names& names);
@@ -33,15 +34,18 @@ class spectra_table {
   // hold exactly.
   void append(const std::int64_t* ticks, int order, std::int64_t number);
 
-  std::size_t size() const { return count_; }
-  // The number of coordinates: the largest order read.
-  int dimension() const { return dimension_; }
-  const double* values(std::size_t graph) const { return values_.data() + graph * static_cast<std::size_t>(dimension_); }
+  std::size_t size() const override { return count_; }
+  int dimension() const override { return dimension_; }
+  const double* values(std::size_t graph) const override {
+    return values_.data() + graph * static_cast<std::size_t>(dimension_);
+  }
   std::int64_t ticks(std::size_t graph, int p) const {
     return std::llround(values(graph)[p] * static_cast<double>(ticks_per_unit));
   }
-  // The distance tools' distance of two graphs, bit for bit.
-  long double distance(std::size_t a, std::size_t b) const;
+  // The sum of the graph's ticks.
+  std::int64_t trace_ticks(std::size_t graph) const override;
+  double slack() const override;
+  long double distance(std::size_t a, std::size_t b) const override;
   // The largest sum of |eigenvalue| of one graph: half a bound on any distance.
   double largest_abs_sum() const { return largest_abs_sum_; }
 

@@ -7,20 +7,51 @@
 
 #include <cmath>
 #include <limits>
+#include <mutex>
 #include <set>
 #include <string>
 #include <vector>
 
 #include "graph_names.h"
+#include "screened_spectra.h"
+#include "spectra_table.h"
 #include "search_fixture.h"
 
 namespace spectral_search {
 namespace {
 
+// The join finds every pair surely inside the radius once, as (a, b) with
+// a < b, and none surely outside.
+void check_join_against_all_pairs(const search_points& table, const kd_index& index, int ranks) {
+  const double tolerance = table.slack();
+  for (const double radius : {1e-8, 0.5, 2.0, 2.0 + 1e-8, 3.5, 40.0}) {
+    std::set<std::pair<std::uint32_t, std::uint32_t>> in;
+    for (int rank = 0; rank < ranks; ++rank) {
+      std::mutex lock;
+      index.pairs_within(radius, 2, rank, ranks, [&](std::uint32_t a, std::uint32_t b, int worker) {
+        const std::lock_guard<std::mutex> hold(lock);
+        EXPECT_LT(a, b);
+        EXPECT_TRUE(worker == 0 || worker == 1);
+        EXPECT_TRUE(in.insert({a, b}).second) << "pair " << a << ", " << b << " found twice";
+      });
+    }
+    for (std::uint32_t a = 0; a < table.size(); ++a) {
+      for (std::uint32_t b = a + 1; b < table.size(); ++b) {
+        const long double d = table.distance(a, b);
+        if (d < radius - tolerance) {
+          EXPECT_EQ(in.count({a, b}), 1U) << a << " " << b << " r " << radius;
+        } else if (d > radius + tolerance) {
+          EXPECT_EQ(in.count({a, b}), 0U) << a << " " << b << " r " << radius;
+        }
+      }
+    }
+  }
+}
+
 // The radius search finds every graph surely inside and none surely
 // outside (the exact distance against the radius, allowing the doubles'
 // 1e-9), and nearest_other is the least exact distance to another graph.
-void check_against_all_pairs(const spectra_table& table, const kd_index& index) {
+void check_against_all_pairs(const search_points& table, const kd_index& index) {
   const double tolerance = 1e-9;
   std::vector<std::pair<std::uint32_t, double>> found;
   for (std::size_t g = 0; g < table.size(); ++g) {
@@ -71,6 +102,38 @@ TEST(KdIndex, MixedOrdersAndRepeatsMatchAllPairs) {
     ASSERT_GT(table.size(), 240U);
     const kd_index index(table);
     check_against_all_pairs(table, index);
+    check_join_against_all_pairs(table, index, 1);
+    check_join_against_all_pairs(table, index, 3);
+  }
+}
+
+// The double spectra stand in for the exact ones in the search; every
+// distance it reports is still the exact one, and an exact spectrum is
+// computed only for a graph whose distance was asked for.
+TEST(KdIndex, ScreenedSpectraSearchLikeTheExactOnes) {
+  const std::string lines = search_test::mixed_orders_graph6();
+  search_test::scratch dir;
+  dir.write("graphs.g6", lines);
+  for (const matrix_kind kind :
+       {matrix_kind::adjacency, matrix_kind::laplacian, matrix_kind::signless_laplacian, matrix_kind::seidel}) {
+    graph_names exact_names(false);
+    graph_names screened_names(false);
+    const spectra_table exact = table_of(dir, lines, kind, exact_names);
+    graph_input input(dir.path() + "/graphs.g6", input_format::graph6);
+    const screened_spectra screened(input, kind, 2, screened_names);
+    ASSERT_EQ(screened.size(), exact.size());
+    EXPECT_LT(screened.slack(), 1e-6);
+    EXPECT_EQ(screened.exact_count(), 0U);
+    EXPECT_EQ(screened.distance(3, 7), exact.distance(3, 7));
+    EXPECT_EQ(screened.exact_count(), 2U);
+    const kd_index index(screened);
+    check_against_all_pairs(screened, index);
+    check_join_against_all_pairs(screened, index, 2);
+    for (std::size_t a = 0; a < exact.size(); a += 7) {
+      for (std::size_t b = 0; b < exact.size(); ++b) {
+        ASSERT_EQ(screened.distance(a, b), exact.distance(a, b)) << a << " " << b;
+      }
+    }
   }
 }
 
@@ -81,6 +144,7 @@ TEST(KdIndex, OneGraphAloneAndTwoCopies) {
     const spectra_table table = table_of(dir, lines, matrix_kind::signless_laplacian, names);
     const kd_index index(table);
     check_against_all_pairs(table, index);
+    check_join_against_all_pairs(table, index, 2);
   }
 }
 
