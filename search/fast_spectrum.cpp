@@ -1,22 +1,27 @@
-// The cyclic Jacobi method in double, and the bound that makes it a filter.
+// The eigenvalues in double by plane rotations only (Givens reduction to
+// tridiagonal form, then implicit QR steps), and the bound that makes them
+// a filter.
 //
 // Why the bound holds.  Write u for the unit roundoff of a format (2^-53 for
 // double, 2^-64 for x87 extended) and F for the Frobenius norm of the graph
 // matrix M.
 //
-// 1. One computed plane rotation.  Both Jacobi codes compute c and s with
+// 1. One computed plane rotation.  Both codes compute c and s with
 //    c^2 + s^2 = 1 + d, |d| <= 6u, and every element of the rotated matrix
 //    from the old elements with at most eight roundings.  So the computed
 //    matrix is R^T W R (1 + d) + E with R exactly orthogonal and
 //    ||E||_F <= 8u (1 + d) 2 ||W||_F: its eigenvalues, in ascending order,
 //    lie within (6 + 16 + 1)u ||W||_F of W's (Weyl), and ||W||_F stays
 //    within a factor 1 + 23u of F.  We charge every rotation 64 u F.
-// 2. The end.  The diagonal D of the final matrix W differs from W by its
-//    off-diagonal part O, so the ascending diagonal lies within
-//    ||O||_2 <= ||O||_F of W's ascending eigenvalues (Weyl again).
-// 3. The double code below counts its rotations and measures ||O||_F, so
-//    its bound is ||O||_F + rotations * 64 u F (with a margin for the
-//    rounding of those two figures).
+// 2. Setting elements to zero.  Setting a symmetric pair of elements of
+//    magnitude x to zero moves every eigenvalue by at most x (Weyl again);
+//    for the x87 code, ending with diagonal D of the final matrix W moves
+//    them by at most ||W - D||_2 <= ||W - D||_F.
+// 3. The double code below counts its rotations and adds up the
+//    magnitudes it sets to zero (rounding residues of the elements a
+//    rotation clears, negligible off-diagonal elements, and whatever is
+//    left should the iteration not settle), so its bound is that sum +
+//    rotations * 64 u F, with a margin for the rounding of those figures.
 // 4. The x87 code (matrix/spectrum.cpp) is not run, so its end is bounded
 //    from how it stops.  Its measure m (the sum of squares above the
 //    diagonal) loses the pivot's square, at least m / N for N = n(n-1)/2
@@ -79,14 +84,6 @@ void fill_matrix(const graph& g, matrix_kind kind, double* a) {
   }
 }
 
-double off_diagonal_squares(const double* a, int n) {
-  double sum = 0;
-  for (int p = 0; p < n; ++p) {
-    for (int q = p + 1; q < n; ++q) sum += a[p * n + q] * a[p * n + q];
-  }
-  return sum;
-}
-
 struct rotation {
   int p;
   int q;
@@ -94,21 +91,19 @@ struct rotation {
   double s;
 };
 
-// The rotation in the plane (p, q), p < q, that annihilates a(p, q) up to
-// rounding.
-rotation rotation_for(const double* a, int n, int p, int q) {
-  const double app = a[p * n + p];
-  const double aqq = a[q * n + q];
-  const double apq = a[p * n + q];
-  const double theta = (aqq - app) / (2 * apq);
-  const double t = (theta >= 0 ? 1.0 : -1.0) / (std::fabs(theta) + std::sqrt(theta * theta + 1));
-  const double c = 1 / std::sqrt(t * t + 1);
-  return rotation{p, q, c, t * c};
+// The rotation in the plane (p, q) whose new element (k, q) is zero, up to
+// rounding, for the old elements x = a(k, p) and z = a(k, q); for k = p it
+// is the rotation whose first column is along (x, z).
+rotation rotation_against(int p, int q, double x, double z) {
+  const double r = std::sqrt(x * x + z * z);
+  if (r == 0) return rotation{p, q, 1, 0};
+  return rotation{p, q, x / r, -z / r};
 }
 
-// Applies the rotation; every element it changes is computed from the old
-// ones (step 1).
-void rotate(double* a, int n, const rotation& r) {
+// Applies the rotation to the full matrix a (both triangles) in columns
+// `from` and up: every element it changes is computed from the old ones
+// (step 1); the columns before are zero in rows p and q.
+void rotate(double* a, int n, const rotation& r, int from) {
   const int p = r.p;
   const int q = r.q;
   const double c = r.c;
@@ -116,7 +111,7 @@ void rotate(double* a, int n, const rotation& r) {
   const double app = a[p * n + p];
   const double aqq = a[q * n + q];
   const double apq = a[p * n + q];
-  for (int k = 0; k < n; ++k) {
+  for (int k = from; k < n; ++k) {
     if (k == p || k == q) continue;
     const double akp = a[k * n + p];
     const double akq = a[k * n + q];
@@ -133,6 +128,95 @@ void rotate(double* a, int n, const rotation& r) {
   const double new_pq = (c * c - s * s) * apq + cs * (app - aqq);
   a[p * n + q] = new_pq;
   a[q * n + p] = new_pq;
+}
+
+// What the reduction has done, for the bound: rotations made, and the sum
+// of the magnitudes of the elements it set to zero (each such symmetric
+// pair moves the eigenvalues by at most its magnitude, Weyl).
+struct reduction_cost {
+  long rotations = 0;
+  double dropped = 0;
+};
+
+// Givens reduction of the full matrix to tridiagonal form: the rotation in
+// plane (i - 1, i) clears element (i, j), whose rounding residue is set to
+// zero and counted.
+void tridiagonalize(double* a, int n, reduction_cost& cost) {
+  for (int j = 0; j + 2 < n; ++j) {
+    for (int i = n - 1; i >= j + 2; --i) {
+      const double z = a[i * n + j];
+      if (z == 0) continue;
+      rotate(a, n, rotation_against(i - 1, i, a[(i - 1) * n + j], z), j);
+      ++cost.rotations;
+      cost.dropped += std::fabs(a[i * n + j]);
+      a[i * n + j] = 0;
+      a[j * n + i] = 0;
+    }
+  }
+}
+
+// One implicit QR step with Wilkinson's shift on the block lo..hi of the
+// tridiagonal matrix (diagonal d, off-diagonal e, e[i] joining i and
+// i + 1): the rotation of plane (lo, lo + 1) along (d[lo] - mu, e[lo]),
+// then rotations chasing the bulge down, each written out as the full
+// rotation of step 1 on the few elements it changes; each bulge's residue
+// is counted as dropped.
+void qr_step(double* d, double* e, int lo, int hi, reduction_cost& cost) {
+  const double delta = (d[hi - 1] - d[hi]) / 2;
+  const double b = e[hi - 1];
+  const double root = std::sqrt(delta * delta + b * b);
+  const double mu = d[hi] - b * b / (delta + (delta >= 0 ? root : -root));
+  double bulge = 0;
+  for (int k = lo; k < hi; ++k) {
+    const int p = k;
+    const int q = k + 1;
+    const rotation r = k == lo ? rotation_against(p, q, d[lo] - mu, e[lo]) : rotation_against(p, q, e[k - 1], bulge);
+    const double c = r.c;
+    const double s = r.s;
+    if (k > lo) {
+      const double old = e[k - 1];
+      e[k - 1] = c * old - s * bulge;
+      cost.dropped += std::fabs(s * old + c * bulge);
+    }
+    const double app = d[p];
+    const double aqq = d[q];
+    const double apq = e[p];
+    const double cs = c * s;
+    d[p] = (c * c * app - 2 * cs * apq) + s * s * aqq;
+    d[q] = (s * s * app + 2 * cs * apq) + c * c * aqq;
+    e[p] = (c * c - s * s) * apq + cs * (app - aqq);
+    if (q < hi) {
+      const double old = e[q];
+      bulge = -s * old;
+      e[q] = c * old;
+    }
+    ++cost.rotations;
+  }
+}
+
+// The eigenvalues of the symmetric tridiagonal matrix into d; every
+// off-diagonal element is set to zero once negligible (or, should the
+// iteration not settle, at the end) and counted as dropped.
+void tridiagonal_eigenvalues(double* d, double* e, int n, reduction_cost& cost) {
+  const auto negligible = [&](int i) { return std::fabs(e[i]) <= double_unit * (std::fabs(d[i]) + std::fabs(d[i + 1])); };
+  int steps = 0;
+  for (int hi = n - 1; hi > 0;) {
+    if (e[hi - 1] == 0) {
+      --hi;
+      continue;
+    }
+    int lo = hi - 1;
+    while (lo > 0 && e[lo - 1] != 0) --lo;
+    if (++steps > 40 * n) break;
+    qr_step(d, e, lo, hi, cost);
+    for (int i = lo; i < hi; ++i) {
+      if (e[i] != 0 && negligible(i)) {
+        cost.dropped += std::fabs(e[i]);
+        e[i] = 0;
+      }
+    }
+  }
+  for (int i = 0; i + 1 < n; ++i) cost.dropped += std::fabs(e[i]);
 }
 
 }  // namespace
@@ -152,43 +236,18 @@ double fast_spectrum(const graph& g, matrix_kind kind, double* out) {
   // Integer elements: the sum is exact, and so F up to one rounding.
   const double f = std::sqrt(squares) * (1 + 2 * double_unit);
 
-  // Sweeps until the off-diagonal part is far below what the bound can
-  // use (about 10^-13 F); the bound holds however many sweeps it took.
-  // Each sweep visits every pair once in the round-robin order: a round
-  // is up to n / 2 disjoint planes, whose rotations change none of each
-  // other's three elements, so all their angles are computed first (side
-  // by side, rather than one long chain of divisions and roots) and the
-  // rotations applied after, exactly as if one by one.
-  const double enough = 1e-26 * squares;
-  const int slots = n + (n & 1);  // slot n, for odd n, pairs with nothing
-  int seat[max_order + 1];
-  for (int k = 0; k < slots; ++k) seat[k] = k;
-  rotation round[max_order / 2 + 1];
-  long rotations = 0;
-  double off = off_diagonal_squares(a, n);
-  for (int sweep = 0; sweep < 64 && off > enough; ++sweep) {
-    for (int r = 0; r + 1 < slots; ++r) {
-      int planes = 0;
-      for (int k = 0; k < slots / 2; ++k) {
-        const int p = std::min(seat[k], seat[slots - 1 - k]);
-        const int q = std::max(seat[k], seat[slots - 1 - k]);
-        if (q < n && a[p * n + q] != 0) round[planes++] = rotation{p, q, 0, 0};
-      }
-      for (int k = 0; k < planes; ++k) round[k] = rotation_for(a, n, round[k].p, round[k].q);
-      for (int k = 0; k < planes; ++k) rotate(a, n, round[k]);
-      rotations += planes;
-      // Seat 0 stays; the others move round by one.
-      const int last = seat[slots - 1];
-      for (int k = slots - 1; k > 1; --k) seat[k] = seat[k - 1];
-      if (slots > 1) seat[1] = last;
-    }
-    off = off_diagonal_squares(a, n);
-  }
+  // Givens reduction to tridiagonal form, then implicit QR steps with
+  // Wilkinson's shift: several times fewer operations than Jacobi.
+  reduction_cost cost;
+  tridiagonalize(a, n, cost);
+  double e[max_order];
   for (int p = 0; p < n; ++p) out[p] = a[p * n + p];
+  for (int p = 0; p + 1 < n; ++p) e[p] = a[p * n + p + 1];
+  tridiagonal_eigenvalues(out, e, n, cost);
   std::sort(out, out + n);
-  // ||O||_F = sqrt(2 off), off summed with relative error below N u.
-  const double remainder = std::sqrt(2 * off * (1 + n * n * double_unit));
-  const double own = remainder + static_cast<double>(rotations) * per_rotation * double_unit * f;
+  // The dropped magnitudes were summed with relative error below the
+  // number of terms times u: a factor 1 + 10^-10 covers it.
+  const double own = cost.dropped * (1 + 1e-10) + static_cast<double>(cost.rotations) * per_rotation * double_unit * f;
   return (own + x87_error(n, f)) * (1 + 1e-6);
 }
 
