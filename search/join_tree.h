@@ -1,7 +1,6 @@
 // Every pair of points within an L1 radius, each pair once, by a dual-tree
 // walk: two boxes farther apart than the radius are dropped with all their
-// pairs at once, so the walk costs far less than a radius query from every
-// point (at 9 vertices, below 0.5 for Q: ...).
+// pairs at once, and each pair is met once rather than from both ends.
 #ifndef SEARCH_JOIN_TREE_H
 #define SEARCH_JOIN_TREE_H
 
