@@ -8,11 +8,14 @@
 // Every expression below is written in the exact order of operations the
 // method fixes; each product is rounded to extended precision before it is
 // added, and nothing is contracted or reassociated (-ffp-contract=off).
+// Values held in x87 registers keep the full 80-bit format, so which of them
+// the compiler keeps in registers does not change any result.
 #include <algorithm>
 #include <cmath>
 #include <vector>
 
 #include "matrix.h"
+#include "working_matrix.h"
 
 namespace spectral::matrix {
 
@@ -20,46 +23,37 @@ const long double symmetric_matrix::factor = static_cast<long double>(std::pow(1
 
 namespace {
 
-// The working matrix W: only the diagonal and the upper triangle are used,
-// and at(p, q) maps (p, q) and (q, p) to the same element, 0-based.
-class working_matrix {
- public:
-  explicit working_matrix(int order) : n_(order), w_(static_cast<std::size_t>(order) * order) {}
-  long double& at(int p, int q) {
-    return p <= q ? w_[static_cast<std::size_t>(p) * n_ + q] : w_[static_cast<std::size_t>(q) * n_ + p];
-  }
-  int order() const { return n_; }
-
- private:
-  int n_;
-  std::vector<long double> w_;
-};
-
 struct pivot {
-  long double magnitude = -1.0L;
-  int i = 0;
-  int j = 0;
+  long double magnitude;
+  int i;
+  int j;
 };
 
 // One sweep over the upper pairs in row order that yields both the
 // off-diagonal measure  s = a(p, q) * a(p, q) + s  and the pivot: the first
 // element, in row order, of strictly largest magnitude.  A NaN never wins.
-long double measure_and_pivot(working_matrix& w, pivot& best) {
+// The running values are locals, so that the compiler keeps them in
+// registers: stores into a pivot in memory could alias the elements.
+long double measure_and_pivot(const working_matrix& w, pivot& best) {
   const int n = w.order();
   long double s = 0.0L;
-  best = pivot{};
+  long double top = -1.0L;
+  int top_i = 0;
+  int top_j = 0;
   for (int p = 0; p < n - 1; ++p) {
+    const long double* row = w.row(p);
     for (int q = p + 1; q < n; ++q) {
-      const long double a = w.at(p, q);
+      const long double a = row[q];
       s = a * a + s;
       const long double magnitude = std::fabs(a);
-      if (magnitude > best.magnitude) {
-        best.magnitude = magnitude;
-        best.i = p;
-        best.j = q;
+      if (magnitude > top) {
+        top = magnitude;
+        top_i = p;
+        top_j = q;
       }
     }
   }
+  best = pivot{top, top_i, top_j};
   return s;
 }
 
@@ -73,9 +67,9 @@ struct rotation {
   long double s;
 };
 
-rotation rotation_for(working_matrix& w, int i, int j) {
-  const long double x = -w.at(i, j);
-  const long double y = (w.at(j, j) - w.at(i, i)) / 2.0L;
+rotation rotation_for(long double aij, long double aii, long double ajj) {
+  const long double x = -aij;
+  const long double y = (ajj - aii) / 2.0L;
   const long double sigma = y < 0.0L ? -1.0L : 1.0L;
   const long double r = std::sqrt(x * x + y * y);
   const long double omega = (sigma * x) / r;
@@ -84,30 +78,40 @@ rotation rotation_for(working_matrix& w, int i, int j) {
   return rotation{c, s};
 }
 
-// Applies the rotation to rows and columns i and j.  Every value is read
-// from the state before the rotation: only rows i and j change, so they are
-// the whole snapshot.
-void apply_rotation(working_matrix& w, int i, int j, rotation rot, std::vector<long double>& snap_i,
-                    std::vector<long double>& snap_j) {
+// Rotates the pair (a(i, k), a(j, k)) of one k other than i and j.  Both new
+// values come from the two old ones alone, which are read before either is
+// written: that is all the snapshot of the rotation has to keep for them.
+inline void rotate_pair(long double& ik, long double& jk, long double c, long double s) {
+  const long double old_ik = ik;
+  const long double old_jk = jk;
+  ik = old_ik * c + old_jk * s;
+  jk = old_jk * c - old_ik * s;
+}
+
+// Applies the rotation to rows and columns i < j.  Only the upper triangle
+// is stored, so a(i, k) and a(j, k) are found in a column above the diagonal
+// and in a row right of it; the three ranges of k each get their own loop,
+// so that no element access has to choose its triangle.  The pivot block is
+// read before anything is written.
+void apply_rotation(working_matrix& w, int i, int j, rotation rot) {
   const int n = w.order();
   const long double c = rot.c;
   const long double s = rot.s;
-  for (int k = 0; k < n; ++k) {
-    snap_i[k] = w.at(i, k);
-    snap_j[k] = w.at(j, k);
+  long double* row_i = w.row(i);
+  long double* row_j = w.row(j);
+  const long double sii = row_i[i];
+  const long double sjj = row_j[j];
+  const long double sij = row_i[j];
+  for (int k = 0; k < i; ++k) {
+    long double* row_k = w.row(k);
+    rotate_pair(row_k[i], row_k[j], c, s);
   }
-  for (int k = 0; k < n; ++k) {
-    if (k == i || k == j) continue;
-    w.at(i, k) = snap_i[k] * c + snap_j[k] * s;
-    w.at(j, k) = snap_j[k] * c - snap_i[k] * s;
-  }
-  const long double sii = snap_i[i];
-  const long double sjj = snap_j[j];
-  const long double sij = snap_i[j];
-  w.at(i, i) = ((sii * c) * c + (sjj * s) * s) + ((sij + sij) * s) * c;
-  w.at(j, j) = ((sii * s) * s + (sjj * c) * c) - ((sij + sij) * s) * c;
+  for (int k = i + 1; k < j; ++k) rotate_pair(row_i[k], w.row(k)[j], c, s);
+  for (int k = j + 1; k < n; ++k) rotate_pair(row_i[k], row_j[k], c, s);
+  row_i[i] = ((sii * c) * c + (sjj * s) * s) + ((sij + sij) * s) * c;
+  row_j[j] = ((sii * s) * s + (sjj * c) * c) - ((sij + sij) * s) * c;
   // Not forced to zero: the rounding residue counts in the next measure.
-  w.at(i, j) = ((sjj - sii) * s) * c + sij * (c * c - s * s);
+  row_i[j] = ((sjj - sii) * s) * c + sij * (c * c - s * s);
 }
 
 // W(k, k) * factor, through double, rounded half away from zero, back to
@@ -125,11 +129,10 @@ std::vector<long double> spectrum(const symmetric_matrix& m) {
   const int n = m.order();
   working_matrix w(n);
   for (int p = 0; p < n; ++p) {
-    for (int q = p; q < n; ++q) w.at(p, q) = m.stored(p, q);
+    long double* row = w.row(p);
+    for (int q = p; q < n; ++q) row[q] = m.stored(p, q);
   }
   std::vector<long double> result(static_cast<std::size_t>(n), 0.0L);
-  std::vector<long double> snap_i(static_cast<std::size_t>(n));
-  std::vector<long double> snap_j(static_cast<std::size_t>(n));
 
   // The threshold is the double constant 1e-20 compared with the extended M.
   const long double threshold = static_cast<long double>(1e-20);
@@ -137,7 +140,9 @@ std::vector<long double> spectrum(const symmetric_matrix& m) {
   long double measure = measure_and_pivot(w, next);
   for (;;) {
     if (!(next.magnitude > 0.0L)) break;
-    apply_rotation(w, next.i, next.j, rotation_for(w, next.i, next.j), snap_i, snap_j);
+    const int i = next.i;
+    const int j = next.j;
+    apply_rotation(w, i, j, rotation_for(w.row(i)[j], w.row(i)[i], w.row(j)[j]));
     // Recomputed over all upper pairs after every rotation; the same sweep
     // finds the pivot of the next rotation.
     const long double new_measure = measure_and_pivot(w, next);
@@ -145,7 +150,7 @@ std::vector<long double> spectrum(const symmetric_matrix& m) {
     measure = new_measure;
   }
 
-  for (int k = 0; k < n; ++k) result[k] = round_to_12_decimals(w.at(k, k));
+  for (int k = 0; k < n; ++k) result[k] = round_to_12_decimals(w.row(k)[k]);
   std::stable_sort(result.begin(), result.end(), [](long double a, long double b) { return a < b; });
   return result;
 }

@@ -154,6 +154,54 @@ TEST(SpectrumProperties, AgreesBitForBitWithTheMethodStepByStep) {
   }
 }
 
+// Elements that no graph has: full 64-bit significands over a wide range of
+// exponents, equal magnitudes of both signs (the pivot is the first of them
+// in row order), signed zeros, and now and then an infinity or a NaN (which
+// never wins the pivot).  The lower triangle holds other values, which the
+// solver must not read.
+symmetric_matrix awkward_matrix(std::mt19937_64& rng, int n, bool with_specials) {
+  std::uniform_int_distribution<int> choice(0, 15);
+  std::uniform_int_distribution<int> exponent(-40, 40);
+  auto random_value = [&] {
+    const long double significand = static_cast<long double>(rng() | (1ULL << 63)) / 18446744073709551616.0L;
+    const long double v = std::ldexp(significand, exponent(rng));
+    return (rng() & 1) != 0 ? -v : v;
+  };
+  std::vector<long double> a(static_cast<std::size_t>(n) * n);
+  for (long double& v : a) v = random_value();  // the lower triangle keeps these
+  long double repeated = random_value();
+  for (int r = 0; r < n; ++r) {
+    for (int c = r; c < n; ++c) {
+      long double& v = a[static_cast<std::size_t>(r) * n + c];
+      switch (choice(rng)) {
+        case 0: v = 0.0L; break;
+        case 1: v = -0.0L; break;
+        case 2: case 3: v = repeated; break;
+        case 4: case 5: v = -repeated; break;
+        case 6: v = std::round(v); break;
+        case 7:
+          if (with_specials) v = (rng() & 1) != 0 ? NAN : ((rng() & 1) != 0 ? INFINITY : -INFINITY);
+          break;
+        default: break;
+      }
+    }
+  }
+  return symmetric_matrix(n, a);
+}
+
+TEST(SpectrumProperties, AgreesBitForBitOnAwkwardElements) {
+  std::mt19937_64 rng(20261217);
+  // Orders 1 to 20, and one past the orders the solver holds on the stack.
+  for (int n : {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20, 33}) {
+    for (int count = 0; count < 6; ++count) {
+      const bool with_specials = count >= 4;
+      const symmetric_matrix m = awkward_matrix(rng, n, with_specials);
+      EXPECT_EQ(patterns(spectrum(m)), patterns(step_by_step(m)))
+          << "order " << n << " #" << count << (with_specials ? " with NaN or infinity" : "");
+    }
+  }
+}
+
 #ifdef HAVE_LAPACK
 std::vector<double> lapack_eigenvalues(const dense& d) {
   const int n = d.n;
