@@ -63,22 +63,12 @@ std::uint32_t join_tree::build(std::uint32_t begin, std::uint32_t end, std::vect
   return at;
 }
 
-bool join_tree::apart(std::uint32_t m, const join_tree& other, std::uint32_t n, double radius) const {
-  const double* alo = low(m);
-  const double* ahi = high(m);
-  const double* blo = other.low(n);
-  const double* bhi = other.high(n);
-  const double limit = radius + box_margin;
-  double d = 0;
-  for (int p = 0; p < dimension_; ++p) {
-    if (blo[p] > ahi[p]) d += blo[p] - ahi[p];
-    else if (alo[p] > bhi[p]) d += alo[p] - bhi[p];
-    if (d >= limit) return true;
-  }
-  return false;
+bool join_tree::apart(std::uint32_t m, const join_tree& other, std::uint32_t n, limits within) const {
+  return box_gap<0>(low(m), high(m), other.low(n), other.high(n), dimension_, within.spread) >=
+         within.radius + box_margin;
 }
 
-std::vector<join_tree::task> join_tree::tasks(const join_tree& a, const join_tree& b, double radius,
+std::vector<join_tree::task> join_tree::tasks(const join_tree& a, const join_tree& b, limits within,
                                               std::size_t grain) {
   std::vector<task> out;
   if (a.nodes_.empty() || b.nodes_.empty()) return out;
@@ -92,7 +82,7 @@ std::vector<join_tree::task> join_tree::tasks(const join_tree& a, const join_tre
   while (!stack.empty()) {
     const pending at = stack.back();
     stack.pop_back();
-    if (a.apart(at.m, b, at.n, radius)) continue;
+    if (a.apart(at.m, b, at.n, within)) continue;
     const node& x = a.nodes_[at.m];
     const node& y = b.nodes_[at.n];
     const bool same = one && at.m == at.n;

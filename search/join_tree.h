@@ -5,6 +5,8 @@
 #define SEARCH_JOIN_TREE_H
 
 #include <cstddef>
+#include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <vector>
 
@@ -27,15 +29,23 @@ class join_tree {
     std::uint32_t first;
     std::uint32_t second;
   };
+  // How far apart two sets of points are, at least: the walk's pruning.
+  // With spread >= 0 every point of a and every point of b have
+  // coordinate sums within spread of each other (graphs of one trace
+  // class), which tightens the bound (see box_gap).
+  struct limits {
+    double radius;
+    double spread;
+  };
   // The walk from the roots of a and b (a == b: the pairs within one
   // tree) cut into tasks of at most about `grain` points a side, in a fixed
   // order.
-  static std::vector<task> tasks(const join_tree& a, const join_tree& b, double radius, std::size_t grain);
+  static std::vector<task> tasks(const join_tree& a, const join_tree& b, limits within, std::size_t grain);
   // Calls found(id_a, id_b) for every pair of a point of a's node and one
   // of b's node (distinct points, each pair once when a == b) whose double
-  // L1 distance, summed in coordinate order, is below radius.
+  // L1 distance is below the radius.
   template <typename Found>
-  static void walk(const join_tree& a, const join_tree& b, task t, double radius, Found&& found);
+  static void walk(const join_tree& a, const join_tree& b, task t, limits within, Found&& found);
 
  private:
   struct node {
@@ -48,19 +58,19 @@ class join_tree {
   const double* point(std::uint32_t k) const { return values_.data() + static_cast<std::size_t>(k) * dimension_; }
   const double* low(std::uint32_t n) const { return bounds_.data() + static_cast<std::size_t>(n) * 2 * dimension_; }
   const double* high(std::uint32_t n) const { return low(n) + dimension_; }
-  // A lower bound on the double distance of any point of node m of this
-  // tree to any of node n of other, less a rounding margin.
-  bool apart(std::uint32_t m, const join_tree& other, std::uint32_t n, double radius) const;
+  // Whether every point of node m of this tree lies at least the radius
+  // from every point of node n of other.
+  bool apart(std::uint32_t m, const join_tree& other, std::uint32_t n, limits within) const;
   std::uint32_t size(std::uint32_t n) const { return nodes_[n].end - nodes_[n].begin; }
 
   // The walk below nodes m and n with the dimension fixed at compile time
   // (dim > 0) or not (dim == 0).
   template <int dim, typename Found>
-  static void walk_fixed(const join_tree& a, const join_tree& b, task t, double radius, Found& found);
+  static void walk_fixed(const join_tree& a, const join_tree& b, task t, limits within, Found& found);
   template <int dim, typename Found>
-  void leaves(std::uint32_t m, const join_tree& other, std::uint32_t n, bool same, double radius, Found& found) const;
+  void leaves(std::uint32_t m, const join_tree& other, std::uint32_t n, bool same, limits within, Found& found) const;
   template <int dim, typename Found>
-  void descend(std::uint32_t m, const join_tree& other, std::uint32_t n, bool same, double radius, Found& found) const;
+  void descend(std::uint32_t m, const join_tree& other, std::uint32_t n, bool same, limits within, Found& found) const;
 
   int dimension_;
   std::vector<double> values_;  // in the tree's order
@@ -68,6 +78,29 @@ class join_tree {
   std::vector<node> nodes_;     // nodes_[0] is the root
   std::vector<double> bounds_;  // each node's least and greatest coordinates
 };
+
+// A lower bound on the L1 distance of any point of box [alo, ahi] to any
+// of box [blo, bhi].  With a = sum over p of max(alo - bhi, 0) (where the
+// first box lies above the second) and b the same the other way round,
+// every pair's distance is at least a + b; and when the two points'
+// coordinate sums differ by at most spread, the distance, twice the sum of
+// the positive differences less the difference of the sums, is also at
+// least 2 max(a, b) - spread, up to twice as much.  No branches: at most
+// one of each coordinate's two terms is not zero.
+template <int dim>
+inline double box_gap(const double* alo, const double* ahi, const double* blo, const double* bhi, int dimension,
+                      double spread) {
+  const int n = dim > 0 ? dim : dimension;
+  double above = 0;
+  double below = 0;
+  for (int p = 0; p < n; ++p) {
+    above += std::max(alo[p] - bhi[p], 0.0);
+    below += std::max(blo[p] - ahi[p], 0.0);
+  }
+  const double both = above + below;
+  if (spread < 0) return both;
+  return std::max(both, 2 * std::max(above, below) - spread);
+}
 
 // The pair distance with the dimension fixed at compile time (dim > 0) or
 // at run time (dim == 0): summed in coordinate order in two halves, which
@@ -79,30 +112,27 @@ inline double l1_distance(const double* x, const double* y, int dimension) {
   double odd = 0;
   int p = 0;
   for (; p + 1 < n; p += 2) {
-    even += x[p] > y[p] ? x[p] - y[p] : y[p] - x[p];
-    odd += x[p + 1] > y[p + 1] ? x[p + 1] - y[p + 1] : y[p + 1] - x[p + 1];
+    even += std::fabs(x[p] - y[p]);
+    odd += std::fabs(x[p + 1] - y[p + 1]);
   }
-  if (p < n) even += x[p] > y[p] ? x[p] - y[p] : y[p] - x[p];
+  if (p < n) even += std::fabs(x[p] - y[p]);
   return even + odd;
 }
 
 template <int dim, typename Found>
-void join_tree::leaves(std::uint32_t m, const join_tree& other, std::uint32_t n, bool same, double radius,
+void join_tree::leaves(std::uint32_t m, const join_tree& other, std::uint32_t n, bool same, limits within,
                        Found& found) const {
   const node& a = nodes_[m];
   const node& b = other.nodes_[n];
   const double* blo = other.low(n);
   const double* bhi = other.high(n);
   const int dimension = dimension_;
+  const double radius = within.radius;
   const double limit = radius + box_margin;
   for (std::uint32_t i = a.begin; i < a.end; ++i) {
     const double* x = point(i);
     // The point against the other leaf's box first.
-    double gap = 0;
-    for (int p = 0; p < (dim > 0 ? dim : dimension); ++p) {
-      gap += x[p] < blo[p] ? blo[p] - x[p] : (x[p] > bhi[p] ? x[p] - bhi[p] : 0.0);
-    }
-    if (gap >= limit) continue;
+    if (box_gap<dim>(x, x, blo, bhi, dimension, within.spread) >= limit) continue;
     for (std::uint32_t j = same ? i + 1 : b.begin; j < b.end; ++j) {
       if (l1_distance<dim>(x, other.point(j), dimension) < radius) found(ids_[i], other.ids_[j]);
     }
@@ -110,42 +140,45 @@ void join_tree::leaves(std::uint32_t m, const join_tree& other, std::uint32_t n,
 }
 
 template <int dim, typename Found>
-void join_tree::descend(std::uint32_t m, const join_tree& other, std::uint32_t n, bool same, double radius,
+void join_tree::descend(std::uint32_t m, const join_tree& other, std::uint32_t n, bool same, limits within,
                         Found& found) const {
-  if (apart(m, other, n, radius)) return;
+  if (box_gap<dim>(low(m), high(m), other.low(n), other.high(n), dimension_, within.spread) >=
+      within.radius + box_margin) {
+    return;
+  }
   const node& a = nodes_[m];
   const node& b = other.nodes_[n];
   if (a.left == 0 && b.left == 0) {
-    leaves<dim>(m, other, n, same, radius, found);
+    leaves<dim>(m, other, n, same, within, found);
   } else if (same) {
-    descend<dim>(a.left, other, a.left, true, radius, found);
-    descend<dim>(a.left, other, a.right, false, radius, found);
-    descend<dim>(a.right, other, a.right, true, radius, found);
+    descend<dim>(a.left, other, a.left, true, within, found);
+    descend<dim>(a.left, other, a.right, false, within, found);
+    descend<dim>(a.right, other, a.right, true, within, found);
   } else if (b.left == 0 || (a.left != 0 && size(m) >= other.size(n))) {
-    descend<dim>(a.left, other, n, false, radius, found);
-    descend<dim>(a.right, other, n, false, radius, found);
+    descend<dim>(a.left, other, n, false, within, found);
+    descend<dim>(a.right, other, n, false, within, found);
   } else {
-    descend<dim>(m, other, b.left, false, radius, found);
-    descend<dim>(m, other, b.right, false, radius, found);
+    descend<dim>(m, other, b.left, false, within, found);
+    descend<dim>(m, other, b.right, false, within, found);
   }
 }
 
 template <int dim, typename Found>
-void join_tree::walk_fixed(const join_tree& a, const join_tree& b, task t, double radius, Found& found) {
+void join_tree::walk_fixed(const join_tree& a, const join_tree& b, task t, limits within, Found& found) {
   if constexpr (dim > 16) {
-    a.descend<0>(t.first, b, t.second, &a == &b && t.first == t.second, radius, found);
+    a.descend<0>(t.first, b, t.second, &a == &b && t.first == t.second, within, found);
   } else {
     if (a.dimension_ != dim) {
-      walk_fixed<dim + 1>(a, b, t, radius, found);
+      walk_fixed<dim + 1>(a, b, t, within, found);
       return;
     }
-    a.descend<dim>(t.first, b, t.second, &a == &b && t.first == t.second, radius, found);
+    a.descend<dim>(t.first, b, t.second, &a == &b && t.first == t.second, within, found);
   }
 }
 
 template <typename Found>
-void join_tree::walk(const join_tree& a, const join_tree& b, task t, double radius, Found&& found) {
-  walk_fixed<1>(a, b, t, radius, found);
+void join_tree::walk(const join_tree& a, const join_tree& b, task t, limits within, Found&& found) {
+  walk_fixed<1>(a, b, t, within, found);
 }
 
 }  // namespace spectral_search

@@ -244,6 +244,7 @@ void kd_index::pairs_within(double radius, int threads, int rank, int ranks,
     std::size_t first;
     std::size_t second;
     join_tree::task nodes;
+    join_tree::limits within;
   };
   std::vector<class_task> all;
   for (std::size_t c = 0; c < classes.size(); ++c) {
@@ -256,7 +257,15 @@ void kd_index::pairs_within(double radius, int threads, int rank, int ranks,
       }
       // Tasks of up to 2048 points a side: small enough to share among
       // threads, large enough that their number stays small.
-      for (const join_tree::task t : join_tree::tasks(*trees[c], *trees[e], radius, 2048)) all.push_back({c, e, t});
+      // Within one class every coordinate sum is the trace, up to the
+      // class's spread of traces and the slack (search_points.h).
+      const join_tree::limits within{
+          radius, c == e ? static_cast<double>(classes[c].greatest - classes[c].least) /
+                                   static_cast<double>(ticks_per_unit) + slack
+                         : -1.0};
+      for (const join_tree::task t : join_tree::tasks(*trees[c], *trees[e], within, 2048)) {
+        all.push_back({c, e, t, within});
+      }
     }
   }
   std::vector<class_task> mine;
@@ -268,7 +277,7 @@ void kd_index::pairs_within(double radius, int threads, int rank, int ranks,
   for_each_range(threads, mine.size(), 1, [&](std::size_t first, std::size_t last, int worker) {
     for (std::size_t t = first; t < last; ++t) {
       const class_task& task = mine[t];
-      join_tree::walk(*trees[task.first], *trees[task.second], task.nodes, radius,
+      join_tree::walk(*trees[task.first], *trees[task.second], task.nodes, task.within,
                       [&](std::uint32_t a, std::uint32_t b) { found(std::min(a, b), std::max(a, b), worker); });
     }
   }, shown.get());

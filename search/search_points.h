@@ -20,7 +20,8 @@ class search_points {
   virtual const double* values(std::size_t graph) const = 0;
   // The sum of the graph's eigenvalues in ticks (10^-12), up to slack():
   // for two graphs |trace difference| - slack() bounds their double
-  // distance from below.
+  // distance from below, and the sums of their two rows differ from their
+  // traces' difference by at most slack().
   virtual std::int64_t trace_ticks(std::size_t graph) const = 0;
   // A bound on |d - s| for the exact distance d of two graphs and the
   // distance s computed in double from their rows in any order of summation.
