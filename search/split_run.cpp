@@ -15,6 +15,7 @@
 #include "part_records.h"
 #include "spill_buckets.h"
 #include "split_below.h"
+#include "split_below_projection.h"
 #include "split_cospectral.h"
 #include "split_pairs.h"
 
@@ -193,6 +194,10 @@ void run_split(options chosen, const cluster& ranks, const split_settings& setti
     std::vector<byte_buffer> parts;
     for (const int k : mine) parts.push_back(take(k));
     if (below_by_edges(chosen) && split_below_by_edges(chosen, parts, ranks, out)) return;
+    if (chosen.what == command::below) {
+      split_below_by_projection(chosen, parts, ranks, out);
+      return;
+    }
     split_pair_command(chosen, std::move(parts), ranks, out);
   }
 }

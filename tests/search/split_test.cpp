@@ -133,6 +133,7 @@ INSTANTIATE_TEST_SUITE_P(
                       split_case{"cospectral --list --names graph6 --catalogue graphs.txt"},
                       split_case{"below 1 --matrix A graphs.g6"}, split_case{"below 1 --matrix L graphs.g6"},
                       split_case{"below 1 --matrix Q graphs.g6"}, split_case{"below 2 --count --matrix L graphs.g6"},
+                      split_case{"below 3 --matrix Q graphs.g6"}, split_case{"below 2 --count --matrix S graphs.g6"},
                       split_case{"nearest 25 --matrix A graphs.g6"}, split_case{"nearest 25 --matrix L graphs.g6"},
                       split_case{"nearest 25 --matrix Q graphs.g6"}, split_case{"neighbours --matrix A graphs.g6"},
                       split_case{"neighbours --matrix L graphs.g6"}, split_case{"neighbours --matrix Q graphs.g6"},
@@ -291,8 +292,8 @@ TEST(Refusals, CheckpointsOfOtherRunsAreNeverMixedIn) {
 TEST(Geng, EveryPartsAndRanksGiveTheSameOutput) {
   if (geng.empty()) GTEST_SKIP() << "nauty-geng not installed";
   scratch dir;
-  for (const std::string command : {"cospectral --list --matrix A", "below 1 --matrix L", "neighbours --matrix Q",
-                                    "histogram 1 --matrix A"}) {
+  for (const std::string command : {"cospectral --list --matrix A", "below 1 --matrix L", "below 1 --matrix A",
+                                    "neighbours --matrix Q", "histogram 1 --matrix A"}) {
     const run_result one = dir.run(search + command + " --geng 7");
     ASSERT_EQ(one.status, 0) << one.err;
     std::vector<std::string> lines = {search + command + " --geng 7 --parts 7"};
