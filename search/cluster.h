@@ -5,16 +5,38 @@
 // the same code for every number of ranks.
 //
 // Every call but rank() and size() is collective: each rank must make the
-// same calls in the same order, or the run deadlocks.
+// same calls in the same order, or the run deadlocks.  The one exception is
+// a shared_counter's next(), which a rank calls alone, whenever it likes.
 #ifndef SEARCH_CLUSTER_H
 #define SEARCH_CLUSTER_H
 
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 namespace spectral_search {
 
 using byte_buffer = std::vector<unsigned char>;
+
+// A number every rank can draw from without the others taking part: the
+// way work is handed out as ranks become free (each draw is the next
+// ticket, and no two draws on any ranks get the same one).
+class shared_counter {
+ public:
+  virtual ~shared_counter() = default;
+  // The counter's value, which is then one more; atomic over all ranks, and
+  // not collective.
+  virtual std::uint64_t next() = 0;
+};
+
+// One process's counter: a plain number.
+class local_counter : public shared_counter {
+ public:
+  std::uint64_t next() override { return value_++; }
+
+ private:
+  std::uint64_t value_ = 0;
+};
 
 class cluster {
  public:
@@ -30,6 +52,10 @@ class cluster {
   // outgoing[r] goes to rank r (outgoing has size() entries); returns what
   // each rank sent here, by rank.
   virtual std::vector<byte_buffer> all_to_all(std::vector<byte_buffer> outgoing) const = 0;
+  // A new counter at 0 shared by every rank.  Making it and destroying it
+  // are both collective (outside of an exception unwinding the stack, where
+  // the run is about to end anyway).
+  virtual std::unique_ptr<shared_counter> make_counter() const = 0;
 };
 
 class single_process : public cluster {
@@ -39,6 +65,7 @@ class single_process : public cluster {
   std::vector<byte_buffer> all_gather(const byte_buffer& mine) const override { return {mine}; }
   std::vector<byte_buffer> gather(const byte_buffer& mine) const override { return {mine}; }
   std::vector<byte_buffer> all_to_all(std::vector<byte_buffer> outgoing) const override { return outgoing; }
+  std::unique_ptr<shared_counter> make_counter() const override { return std::make_unique<local_counter>(); }
 };
 
 // The element-wise sum of every rank's values, on every rank (all ranks pass

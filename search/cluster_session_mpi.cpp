@@ -3,12 +3,21 @@
 // Buffers of any size go in messages of at most 1 GiB, since MPI counts are
 // ints; each exchange posts all its receives and sends at once and waits
 // for them together, so that no order of ranks can deadlock.
+//
+// A shared counter is one 64-bit number in a window on rank 0, advanced by
+// MPI_Fetch_and_op under a shared lock: no rank waits for another's turn.
+// Allocated by MPI (MPI_Win_allocate) so that ranks on one node reach it in
+// shared memory, where the atomic needs nothing of rank 0.  Across nodes it
+// depends on the network: with hardware atomics (InfiniBand, UCX) rank 0
+// is not involved either; over plain TCP Open MPI answers a draw only when
+// rank 0 next enters MPI, so there a draw may wait for rank 0's current part.
 #include <mpi.h>
 
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <exception>
 #include <stdexcept>
 
 #include "cluster_session.h"
@@ -53,6 +62,43 @@ void wait_all(std::vector<MPI_Request>& requests) {
   if (requests.empty()) return;
   check(MPI_Waitall(static_cast<int>(requests.size()), requests.data(), MPI_STATUSES_IGNORE), "an exchange");
 }
+
+class mpi_counter : public shared_counter {
+ public:
+  explicit mpi_counter(int rank) {
+    const MPI_Aint bytes = rank == 0 ? sizeof(std::uint64_t) : 0;
+    check(MPI_Win_allocate(bytes, sizeof(std::uint64_t), MPI_INFO_NULL, MPI_COMM_WORLD, &value_, &window_),
+          "MPI_Win_allocate");
+    if (rank == 0) {
+      check(MPI_Win_lock(MPI_LOCK_EXCLUSIVE, 0, 0, window_), "MPI_Win_lock");
+      *value_ = 0;
+      check(MPI_Win_unlock(0, window_), "MPI_Win_unlock");
+    }
+    // No rank draws before the counter is set.
+    check(MPI_Barrier(MPI_COMM_WORLD), "MPI_Barrier");
+  }
+  ~mpi_counter() override {
+    // Freeing is collective: a rank leaving by an exception would wait here
+    // for every other rank to finish its work before its error could end
+    // the job, so it leaves the window to the end of the job instead.
+    if (std::uncaught_exceptions() == 0) MPI_Win_free(&window_);
+  }
+  mpi_counter(const mpi_counter&) = delete;
+  mpi_counter& operator=(const mpi_counter&) = delete;
+
+  std::uint64_t next() override {
+    const std::uint64_t one = 1;
+    std::uint64_t before = 0;
+    check(MPI_Win_lock(MPI_LOCK_SHARED, 0, 0, window_), "MPI_Win_lock");
+    check(MPI_Fetch_and_op(&one, &before, MPI_UINT64_T, 0, 0, MPI_SUM, window_), "MPI_Fetch_and_op");
+    check(MPI_Win_unlock(0, window_), "MPI_Win_unlock");
+    return before;
+  }
+
+ private:
+  std::uint64_t* value_ = nullptr;
+  MPI_Win window_ = MPI_WIN_NULL;
+};
 
 class mpi_cluster : public cluster {
  public:
@@ -116,6 +162,8 @@ class mpi_cluster : public cluster {
     incoming[static_cast<std::size_t>(rank_)] = std::move(outgoing[static_cast<std::size_t>(rank_)]);
     return incoming;
   }
+
+  std::unique_ptr<shared_counter> make_counter() const override { return std::make_unique<mpi_counter>(rank_); }
 
  private:
   int rank_ = 0;

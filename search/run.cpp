@@ -40,6 +40,8 @@ split_settings settings_from_environment() {
   split_settings settings;
   if (const char* kill = std::getenv("SPECTRAL_SEARCH_KILL_AFTER_PARTS")) settings.kill_after_parts = std::atoi(kill);
   if (const char* rank = std::getenv("SPECTRAL_SEARCH_KILL_RANK")) settings.kill_rank = std::atoi(rank);
+  if (const char* rank = std::getenv("SPECTRAL_SEARCH_HOLD_RANK")) settings.hold_rank = std::atoi(rank);
+  if (const char* fifo = std::getenv("SPECTRAL_SEARCH_HOLD_FIFO")) settings.hold_fifo = fifo;
   if (const char* tmp = std::getenv("TMPDIR"); tmp != nullptr && *tmp != '\0') settings.spill_dir = tmp;
   return settings;
 }

@@ -8,8 +8,8 @@
 // The argument holds for exact eigenvalues; those here are rounded to
 // 10^-12, so the split is taken only when the spectra read show it exact:
 // between neighbouring edge classes the sums of the ticks must lie further
-// apart than the bound, by a margin for the x87 sums.  Otherwise (and for
-// other commands) the caller answers over all spectra on every rank.
+// apart than the bound, by a margin for the x87 sums.  Otherwise the caller
+// splits below by projection (split_below_projection.h).
 #ifndef SEARCH_SPLIT_BELOW_H
 #define SEARCH_SPLIT_BELOW_H
 

@@ -1,5 +1,5 @@
-// The second phase of a split pair command (below, nearest, neighbours,
-// histogram): every rank receives every part's spectra (one all-gather),
+// The second phase of a split pair command (nearest, neighbours, histogram;
+// below is split by edge class or by projection instead): every rank receives every part's spectra (one all-gather),
 // puts them in the canonical order (split_order.h) and answers for its
 // rows (pair_commands.h).  Each rank holds all the spectra: 8 bytes per
 // eigenvalue per graph, as one process would.

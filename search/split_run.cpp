@@ -1,15 +1,21 @@
 #include "split_run.h"
 
+#include <algorithm>
 #include <csignal>
 #include <cstdio>
+#include <fstream>
 #include <map>
+#include <memory>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
 #include "checkpoint.h"
 #include "part_compute.h"
+#include "part_records.h"
 #include "spill_buckets.h"
 #include "split_below.h"
+#include "split_below_projection.h"
 #include "split_cospectral.h"
 #include "split_pairs.h"
 
@@ -55,6 +61,33 @@ void check_complete(const std::vector<std::string>& dirs, const std::string& des
   }
 }
 
+// The parts of m that dirs hold already, ascending, on every rank: rank 0
+// looks, so that a checkpoint on shared storage is listed once, not once
+// per rank.
+std::vector<int> finished_parts(const std::vector<std::string>& dirs, int m, const cluster& ranks) {
+  byte_buffer found;
+  if (ranks.is_root()) {
+    for (int k = 0; k < m; ++k) {
+      if (holder(dirs, k, m).empty()) continue;
+      found.resize(found.size() + 8);
+      records::put_u64(found.data() + found.size() - 8, static_cast<std::uint64_t>(k));
+    }
+  }
+  if (ranks.size() > 1) found = ranks.all_gather(found)[0];
+  std::vector<int> parts;
+  for (std::size_t at = 0; at + 8 <= found.size(); at += 8) parts.push_back(static_cast<int>(records::get_u64(found.data() + at)));
+  return parts;
+}
+
+// Blocks until a writer has opened the named pipe and closed it again.
+void wait_for_writer(const std::string& fifo) {
+  std::ifstream gate(fifo);
+  if (!gate) throw std::runtime_error("cannot open \"" + fifo + "\"");
+  std::string line;
+  while (std::getline(gate, line)) {
+  }
+}
+
 void barrier(const cluster& ranks) {
   if (ranks.size() > 1) ranks.all_gather({});
 }
@@ -87,65 +120,85 @@ void run_split(options chosen, const cluster& ranks, const split_settings& setti
   barrier(ranks);
 
   const int m = chosen.parts;
-  // This rank's parts: k = rank, rank + P, ... (or the one --part names).
-  std::vector<int> owned;
-  for (int k = chosen.part >= 0 ? chosen.part : ranks.rank(); k < m; k += chosen.part >= 0 ? m : ranks.size()) {
-    owned.push_back(k);
+  std::vector<int> finished;
+  if (chosen.part >= 0) {
+    if (!holder(dirs, chosen.part, m).empty()) finished.push_back(chosen.part);
+  } else {
+    finished = finished_parts(dirs, m, ranks);
   }
-  std::uint64_t finished_before = 0;
-  for (const int k : owned) finished_before += holder(dirs, k, m).empty() ? 0 : 1;
-  if (merging && finished_before != owned.size()) throw checkpoint::checkpoint_error("a part went missing during merge");
-  if (!dirs.empty() && !merging && chosen.part < 0) {
-    const std::uint64_t before = sum_over_ranks(ranks, {finished_before})[0];
-    if (ranks.is_root()) {
-      std::fprintf(stderr, "spectral_search: parts already finished: %llu of %d\n",
-                   static_cast<unsigned long long>(before), m);
-    }
+  if (merging && finished.size() != static_cast<std::size_t>(m)) {
+    throw checkpoint::checkpoint_error("a part went missing during merge");
+  }
+  if (!dirs.empty() && !merging && chosen.part < 0 && ranks.is_root()) {
+    std::fprintf(stderr, "spectral_search: parts already finished: %zu of %d\n", finished.size(), m);
+  }
+  // The parts to compute, in the order they are handed out.
+  std::vector<int> waiting;
+  for (int k = chosen.part >= 0 ? chosen.part : 0; k < (chosen.part >= 0 ? chosen.part + 1 : m); ++k) {
+    if (!std::binary_search(finished.begin(), finished.end(), k)) waiting.push_back(k);
   }
 
-  // Every part of this rank is computed before any exchange, so that the
-  // ranks wait for each other once rather than at each part.  Parts go to
-  // the checkpoint, or are held (spilled to disk beyond half of --memory).
-  spill_buckets held(owned.size(), chosen.memory_bytes / 2, settings.spill_dir, "parts");
-  int recorded = 0;
-  for (std::size_t i = 0; i < owned.size(); ++i) {
-    const int k = owned[i];
-    if (!holder(dirs, k, m).empty()) continue;
-    const checkpoint::part computed = compute_part(chosen, k, m, chosen.threads);
-    if (dirs.empty()) {
-      held.add(i, computed.records.data(), computed.records.size());
-      continue;
+  // Every part is computed before any exchange, so that the ranks wait for
+  // each other once rather than at each part.  Parts go to the checkpoint,
+  // or are held (spilled to disk beyond half of --memory) by part number.
+  spill_buckets held(static_cast<std::size_t>(m), chosen.memory_bytes / 2, settings.spill_dir, "parts");
+  std::vector<int> computed;
+  {
+    const std::unique_ptr<shared_counter> tickets = ranks.make_counter();
+    for (std::uint64_t ticket; (ticket = tickets->next()) < waiting.size();) {
+      const int k = waiting[ticket];
+      if (computed.empty() && settings.hold_rank == ranks.rank()) wait_for_writer(settings.hold_fifo);
+      const checkpoint::part part = compute_part(chosen, k, m, chosen.threads);
+      computed.push_back(k);
+      if (dirs.empty()) {
+        held.add(static_cast<std::size_t>(k), part.records.data(), part.records.size());
+        continue;
+      }
+      checkpoint::write_part(dirs[0], description, k, m, part);
+      const bool doomed = settings.kill_rank < 0 || settings.kill_rank == ranks.rank();
+      if (static_cast<int>(computed.size()) == settings.kill_after_parts && doomed) std::raise(SIGKILL);
     }
-    checkpoint::write_part(dirs[0], description, k, m, computed);
-    const bool doomed = settings.kill_rank < 0 || settings.kill_rank == ranks.rank();
-    if (++recorded == settings.kill_after_parts && doomed) std::raise(SIGKILL);
   }
   if (chosen.part >= 0) {
     std::fprintf(stderr, "spectral_search: part %d of %d %s \"%s\"\n", chosen.part, m,
-                 finished_before > 0 ? "was already finished in" : "finished in", chosen.checkpoint.c_str());
+                 finished.empty() ? "finished in" : "was already finished in", chosen.checkpoint.c_str());
     return;
   }
-  // The records of this rank's i-th part.
-  const auto take = [&](std::size_t i) -> byte_buffer {
-    const int k = owned[i];
+  // The parts this rank answers from: those it computed, which it holds,
+  // and a turn of those finished before (read from the checkpoint, by any
+  // rank alike).  What follows depends only on the union over the ranks.
+  std::vector<int> mine = computed;
+  for (std::size_t j = static_cast<std::size_t>(ranks.rank()); j < finished.size();
+       j += static_cast<std::size_t>(ranks.size())) {
+    mine.push_back(finished[j]);
+  }
+  std::sort(mine.begin(), mine.end());
+  const auto take = [&](int k) -> byte_buffer {
     const std::string dir = holder(dirs, k, m);
-    return dir.empty() ? held.take(i) : checkpoint::read_part(dir, description, k, m).records;
+    return dir.empty() ? held.take(static_cast<std::size_t>(k)) : checkpoint::read_part(dir, description, k, m).records;
   };
 
   // The histogram names its input: for nauty-geng, the generator.
   if (chosen.geng_order > 0) chosen.input = "nauty-geng " + std::to_string(chosen.geng_order);
   if (needs_polynomials(chosen.what)) {
     // Part by part, so that a rank holds one part and its share of the
-    // keys, spilled to disk beyond --memory.
-    const std::size_t rounds = (static_cast<std::size_t>(m) + static_cast<std::size_t>(ranks.size()) - 1) /
-                               static_cast<std::size_t>(ranks.size());
-    split_cospectral(chosen, rounds, [&](std::size_t i) { return i < owned.size() ? take(i) : byte_buffer(); }, ranks,
-                     settings.spill_dir, out);
+    // keys, spilled to disk beyond --memory: as many rounds as the rank
+    // with the most parts has.
+    std::vector<std::uint64_t> counts(static_cast<std::size_t>(ranks.size()), 0);
+    counts[static_cast<std::size_t>(ranks.rank())] = mine.size();
+    counts = sum_over_ranks(ranks, counts);
+    const std::size_t rounds = static_cast<std::size_t>(*std::max_element(counts.begin(), counts.end()));
+    split_cospectral(chosen, rounds, [&](std::size_t i) { return i < mine.size() ? take(mine[i]) : byte_buffer(); },
+                     ranks, settings.spill_dir, out);
   } else {
-    std::vector<byte_buffer> mine;
-    for (std::size_t i = 0; i < owned.size(); ++i) mine.push_back(take(i));
-    if (below_by_edges(chosen) && split_below_by_edges(chosen, mine, ranks, out)) return;
-    split_pair_command(chosen, std::move(mine), ranks, out);
+    std::vector<byte_buffer> parts;
+    for (const int k : mine) parts.push_back(take(k));
+    if (below_by_edges(chosen) && split_below_by_edges(chosen, parts, ranks, out)) return;
+    if (chosen.what == command::below) {
+      split_below_by_projection(chosen, parts, ranks, out);
+      return;
+    }
+    split_pair_command(chosen, std::move(parts), ranks, out);
   }
 }
 

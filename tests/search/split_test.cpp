@@ -133,6 +133,7 @@ INSTANTIATE_TEST_SUITE_P(
                       split_case{"cospectral --list --names graph6 --catalogue graphs.txt"},
                       split_case{"below 1 --matrix A graphs.g6"}, split_case{"below 1 --matrix L graphs.g6"},
                       split_case{"below 1 --matrix Q graphs.g6"}, split_case{"below 2 --count --matrix L graphs.g6"},
+                      split_case{"below 3 --matrix Q graphs.g6"}, split_case{"below 2 --count --matrix S graphs.g6"},
                       split_case{"nearest 25 --matrix A graphs.g6"}, split_case{"nearest 25 --matrix L graphs.g6"},
                       split_case{"nearest 25 --matrix Q graphs.g6"}, split_case{"neighbours --matrix A graphs.g6"},
                       split_case{"neighbours --matrix L graphs.g6"}, split_case{"neighbours --matrix Q graphs.g6"},
@@ -182,25 +183,58 @@ TEST(Resume, AKilledRunRestartedFinishesOnlyTheMissingParts) {
   EXPECT_NE(again.err.find("parts already finished: 7 of 7"), std::string::npos) << again.err;
 }
 
-// One rank of four killed after its first part: the job ends, and the same
-// command on another number of ranks finishes it with the same output.
-TEST(Resume, AJobWhoseRankDiedRestartsOnOtherRanks) {
+// Every rank of four killed after its first part: the job ends with one to
+// four parts recorded (a single rank's death would leave the others to
+// finish every part, parts being handed out as ranks become free), and the
+// same command on another number of ranks finishes it with the same output.
+TEST(Resume, AJobWhoseRanksDiedRestartsOnOtherRanks) {
   if (mpirun.empty()) GTEST_SKIP() << "built without MPI";
   scratch dir;
   write_inputs(dir);
   const std::string command = "cospectral --list --matrix A graphs.g6 --parts 7 --checkpoint ck";
   const run_result plain = dir.run(search + "cospectral --list --matrix A graphs.g6");
-  const run_result killed = dir.run("SPECTRAL_SEARCH_KILL_AFTER_PARTS=1 SPECTRAL_SEARCH_KILL_RANK=1 " + ranks(4) + command);
+  const run_result killed = dir.run("SPECTRAL_SEARCH_KILL_AFTER_PARTS=1 " + ranks(4) + command);
   EXPECT_NE(killed.status, 0);
   EXPECT_EQ(killed.out, "");
   const std::size_t finished = part_files(dir, "ck", 7).size();
-  EXPECT_GE(finished, 1U);  // rank 1's first part at least
-  EXPECT_LT(finished, 7U);  // its second part never
+  EXPECT_GE(finished, 1U);
+  EXPECT_LE(finished, 4U);
   const run_result resumed = dir.run(ranks(2) + command);
   ASSERT_EQ(resumed.status, 0) << resumed.err;
   EXPECT_EQ(resumed.out, plain.out);
   EXPECT_NE(resumed.err.find("parts already finished: " + std::to_string(finished) + " of 7"), std::string::npos)
       << resumed.err;
+}
+
+// Rank 1 of four held on the first part it is handed until the other ranks
+// have recorded six parts: they compute every part but the held one, where
+// a fixed deal of parts to ranks would leave some of rank 1's undone (the
+// wait gives up after five minutes, so that such a deal fails rather than
+// hangs).  Then the held rank goes on and the output is the single pass's.
+TEST(Handout, ARankHeldOnItsFirstPartHoldsUpNoOtherPart) {
+  if (mpirun.empty()) GTEST_SKIP() << "built without MPI";
+  scratch dir;
+  write_inputs(dir);
+  for (const std::string command : {"below 1 --matrix A graphs.g6", "cospectral --list --matrix Q graphs.g6"}) {
+    const run_result plain = dir.run(search + command);
+    ASSERT_EQ(plain.status, 0) << plain.err;
+    ASSERT_EQ(dir.run("rm -rf ck gate status && mkfifo gate").status, 0);
+    const run_result held = dir.run(
+        "(SPECTRAL_SEARCH_HOLD_RANK=1 SPECTRAL_SEARCH_HOLD_FIFO=gate " + ranks(4) + command +
+        " --parts 7 --checkpoint ck; echo $? > status) & job=$!\n"
+        "recorded() { ls ck 2>/dev/null | grep -c '^part-'; }\n"
+        "tries=0\n"
+        "while [ ! -e status ] && [ \"$(recorded)\" -lt 6 ] && [ $tries -lt 3000 ]; do sleep 0.1; tries=$((tries + 1)); done\n"
+        "echo \"recorded while held: $(recorded)\" >&2\n"
+        "(echo go > gate) & gate=$!\n"
+        "wait $job\n"
+        "kill $gate 2>/dev/null\n"
+        "exit $(cat status)");
+    EXPECT_EQ(held.status, 0) << command << "\n" << held.err;
+    EXPECT_NE(held.err.find("recorded while held: 6\n"), std::string::npos) << command << "\n" << held.err;
+    EXPECT_EQ(held.out, plain.out) << command;
+    EXPECT_EQ(part_files(dir, "ck", 7).size(), 7U) << command;
+  }
 }
 
 // A checkpoint is refused, with a message and nothing written, by a run of
@@ -258,8 +292,8 @@ TEST(Refusals, CheckpointsOfOtherRunsAreNeverMixedIn) {
 TEST(Geng, EveryPartsAndRanksGiveTheSameOutput) {
   if (geng.empty()) GTEST_SKIP() << "nauty-geng not installed";
   scratch dir;
-  for (const std::string command : {"cospectral --list --matrix A", "below 1 --matrix L", "neighbours --matrix Q",
-                                    "histogram 1 --matrix A"}) {
+  for (const std::string command : {"cospectral --list --matrix A", "below 1 --matrix L", "below 1 --matrix A",
+                                    "neighbours --matrix Q", "histogram 1 --matrix A"}) {
     const run_result one = dir.run(search + command + " --geng 7");
     ASSERT_EQ(one.status, 0) << one.err;
     std::vector<std::string> lines = {search + command + " --geng 7 --parts 7"};

@@ -1,0 +1,25 @@
+// The end of a split below: each rank has found pairs among a subset of the
+// graphs (an edge class, a range of a projection), every pair on exactly
+// one rank; rank 0 gathers them and writes them (or their count) in the
+// single pass's order.
+#ifndef SEARCH_SPLIT_PAIR_REPORT_H
+#define SEARCH_SPLIT_PAIR_REPORT_H
+
+#include <vector>
+
+#include "cluster.h"
+#include "graph_names.h"
+#include "options.h"
+#include "pair_commands.h"
+#include "part_records.h"
+
+namespace spectral_search {
+
+// pairs index graphs, this rank's records in canonical order (split_order.h),
+// the table the pairs were found in; collective.
+void report_split_pairs(const options& chosen, const std::vector<records::record>& graphs,
+                        const std::vector<table_pair>& pairs, const cluster& ranks, result_output& out);
+
+}  // namespace spectral_search
+
+#endif
