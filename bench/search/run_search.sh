@@ -4,17 +4,26 @@
 # the graphs `cospectral` puts in classes of two or more, and the peer's pair
 # count.  Needs nauty-geng, python3-numpy and python3-scipy.
 #
-#   bash bench/search/run_search.sh [BUILD_DIR] [--with-10]
+#   bash bench/search/run_search.sh [BUILD_DIR] [--with-10] [--no-histograms]
 #
 # 9 vertices always (about 20 minutes, most of it the histograms and the
-# peer); --with-10 adds the 10-vertex runs (about 40 minutes more).  The
-# graphs are generated once into a scratch directory and read from there.
+# peer); --with-10 adds the 10-vertex runs (about 15 minutes more);
+# --no-histograms leaves out the three histograms.  The graphs are
+# generated once into a scratch directory and read from there.
 set -euo pipefail
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
 root="$(cd "$here/../.." && pwd)"
-build="${1:-$root/build-search-bench}"
+build="$root/build-search-bench"
+if [[ $# -gt 0 && "$1" != --* ]]; then build="$1"; shift; fi
 with10=false
-[[ "${2:-}" == --with-10 ]] && with10=true
+histograms=true
+for flag in "$@"; do
+  case "$flag" in
+    --with-10) with10=true ;;
+    --no-histograms) histograms=false ;;
+    *) echo "run_search: unknown argument $flag" >&2; exit 1 ;;
+  esac
+done
 cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Release -DSPECTRAL_BUILD_TESTS=OFF > /dev/null
 cmake --build "$build" -j2 --target spectral_search > /dev/null
 search="$build/bin/spectral_search"
@@ -65,9 +74,11 @@ g9="$work/g9.g6"
 measure "below 0.5 --count --matrix Q" below05 "$search" --matrix Q below 0.5 --count "$g9"
 measure "peer: eigvalsh + cKDTree.query_pairs(0.5,p=1)" peer "$python" "$here/peer.py" 0.5 < "$g9"
 measure "neighbours --matrix Q" neighbours "$search" --matrix Q neighbours "$g9"
-measure "histogram 0.25 --matrix Q" histQ "$search" --matrix Q histogram 0.25 "$g9"
-measure "histogram 0.25 --matrix L" histL "$search" --matrix L histogram 0.25 "$g9"
-measure "histogram 0.25 --matrix A" histA "$search" --matrix A histogram 0.25 "$g9"
+if $histograms; then
+  measure "histogram 0.25 --matrix Q" histQ "$search" --matrix Q histogram 0.25 "$g9"
+  measure "histogram 0.25 --matrix L" histL "$search" --matrix L histogram 0.25 "$g9"
+  measure "histogram 0.25 --matrix A" histA "$search" --matrix A histogram 0.25 "$g9"
+fi
 
 if $with10; then
   run_order 10
