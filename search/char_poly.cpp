@@ -49,27 +49,7 @@ std::vector<int> integer_matrix(const graph& g, matrix_kind kind) {
   const int n = g.order;
   std::vector<int> m(static_cast<std::size_t>(n) * n, 0);
   for (int i = 0; i < n; ++i) {
-    for (int j = 0; j < n; ++j) {
-      int v = 0;
-      if (i == j) {
-        if (kind == matrix_kind::laplacian || kind == matrix_kind::signless_laplacian) v = g.degree(i);
-      } else {
-        const bool edge = g.adjacent(i, j);
-        switch (kind) {
-          case matrix_kind::adjacency:
-          case matrix_kind::signless_laplacian:
-            v = edge ? 1 : 0;
-            break;
-          case matrix_kind::laplacian:
-            v = edge ? -1 : 0;
-            break;
-          case matrix_kind::seidel:
-            v = edge ? -1 : 1;
-            break;
-        }
-      }
-      m[static_cast<std::size_t>(i) * n + j] = v;
-    }
+    for (int j = 0; j < n; ++j) m[static_cast<std::size_t>(i) * n + j] = matrix_element(g, kind, i, j);
   }
   return m;
 }

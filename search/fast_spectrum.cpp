@@ -60,27 +60,7 @@ double x87_error(int n, double f) {
 void fill_matrix(const graph& g, matrix_kind kind, double* a) {
   const int n = g.order;
   for (int i = 0; i < n; ++i) {
-    for (int j = 0; j < n; ++j) {
-      double v = 0;
-      if (i != j) {
-        const bool edge = g.adjacent(i, j);
-        switch (kind) {
-          case matrix_kind::adjacency:
-          case matrix_kind::signless_laplacian:
-            v = edge ? 1 : 0;
-            break;
-          case matrix_kind::laplacian:
-            v = edge ? -1 : 0;
-            break;
-          case matrix_kind::seidel:
-            v = edge ? -1 : 1;
-            break;
-        }
-      } else if (kind == matrix_kind::laplacian || kind == matrix_kind::signless_laplacian) {
-        v = g.degree(i);
-      }
-      a[i * n + j] = v;
-    }
+    for (int j = 0; j < n; ++j) a[i * n + j] = matrix_element(g, kind, i, j);
   }
 }
 
@@ -221,10 +201,7 @@ void tridiagonal_eigenvalues(double* d, double* e, int n, reduction_cost& cost) 
 
 }  // namespace
 
-int matrix_trace(const graph& g, matrix_kind kind) {
-  if (kind == matrix_kind::adjacency || kind == matrix_kind::seidel) return 0;
-  return 2 * g.edge_count();
-}
+int matrix_trace(const graph& g, matrix_kind kind) { return trace_is_twice_edges(kind) ? 2 * g.edge_count() : 0; }
 
 double fast_spectrum(const graph& g, matrix_kind kind, double* out) {
   const int n = g.order;
