@@ -13,15 +13,6 @@
 
 namespace spectral_search {
 
-void screened_spectra::widen(int dimension) {
-  std::vector<double> wider(count_ * static_cast<std::size_t>(dimension), 0.0);
-  for (std::size_t g = 0; g < count_; ++g) {
-    for (int p = 0; p < dimension_; ++p) wider[g * dimension + p] = values_[g * dimension_ + p];
-  }
-  values_ = std::move(wider);
-  dimension_ = dimension;
-}
-
 screened_spectra::screened_spectra(graph_input& input, matrix_kind kind, int threads, graph_names& names)
     : kind_(kind) {
   std::vector<input_graph> batch;
@@ -32,7 +23,7 @@ screened_spectra::screened_spectra(graph_input& input, matrix_kind kind, int thr
   while (input.next_batch(batch, batch_size)) {
     int order = dimension_;
     for (const input_graph& g : batch) order = g.g.order > order ? g.g.order : order;
-    if (order > dimension_) widen(order);
+    if (order > dimension_) widen_rows(values_, count_, dimension_, order);
     values_.resize((count_ + batch.size()) * static_cast<std::size_t>(order), 0.0);
     bounds.assign(batch.size(), 0.0);
     for_each_range(threads, batch.size(), 64, [&](std::size_t first, std::size_t last, int) {

@@ -43,7 +43,6 @@ class screened_spectra : public search_points {
   std::size_t exact_count() const { return exact_count_.load(); }
 
  private:
-  void widen(int dimension);
   // Graph g's exact spectrum in ticks, dimension() wide.
   const std::int64_t* exact(std::size_t g) const;
   std::int64_t* compute_exact(std::size_t g) const;

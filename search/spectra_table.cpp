@@ -8,13 +8,13 @@
 
 namespace spectral_search {
 
-void spectra_table::widen(int dimension) {
-  std::vector<double> wider(count_ * static_cast<std::size_t>(dimension), 0.0);
-  for (std::size_t g = 0; g < count_; ++g) {
-    for (int p = 0; p < dimension_; ++p) wider[g * dimension + p] = values_[g * dimension_ + p];
+void widen_rows(std::vector<double>& values, std::size_t count, int& dimension, int wider) {
+  std::vector<double> widened(count * static_cast<std::size_t>(wider), 0.0);
+  for (std::size_t g = 0; g < count; ++g) {
+    for (int p = 0; p < dimension; ++p) widened[g * wider + p] = values[g * dimension + p];
   }
-  values_ = std::move(wider);
-  dimension_ = dimension;
+  values = std::move(widened);
+  dimension = wider;
 }
 
 spectra_table::spectra_table(graph_input& input, matrix_kind kind, int threads, graph_names& names) {
@@ -25,7 +25,7 @@ spectra_table::spectra_table(graph_input& input, matrix_kind kind, int threads, 
   while (input.next_batch(batch, batch_size)) {
     int order = dimension_;
     for (const input_graph& g : batch) order = g.g.order > order ? g.g.order : order;
-    if (order > dimension_) widen(order);
+    if (order > dimension_) widen_rows(values_, count_, dimension_, order);
     ticks.assign(batch.size() * static_cast<std::size_t>(order), 0);
     for_each_range(threads, batch.size(), 64, [&](std::size_t first, std::size_t last, int) {
       for (std::size_t k = first; k < last; ++k) {

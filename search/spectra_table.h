@@ -50,13 +50,15 @@ class spectra_table : public search_points {
   double largest_abs_sum() const { return largest_abs_sum_; }
 
  private:
-  void widen(int dimension);
-
   std::size_t count_ = 0;
   int dimension_ = 1;
   std::vector<double> values_;
   double largest_abs_sum_ = 0;
 };
+
+// Pads count rows of `dimension` values with zeros to `wider` values each
+// (a graph of a larger order came in), and sets dimension to wider.
+void widen_rows(std::vector<double>& values, std::size_t count, int& dimension, int wider);
 
 // A bound on |d - s| for the exact distance d of two graphs and the distance
 // s computed in double from their double spectra in any order of summation
