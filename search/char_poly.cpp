@@ -117,6 +117,71 @@ std::vector<T> berkowitz(const std::vector<int>& m, int n) {
   return p;
 }
 
+// Berkowitz over 64-bit integers without a check on each operation, for
+// matrices of order at most bounded_order whose (2 s)^n stays below 2^62,
+// s the largest absolute row sum.  That bound holds every value the method
+// forms: with v_k = M_r^k C, |v_k| <= s^(k+1) and each partial sum of
+// M_r v_k or R v_k is at most s^(k+2) <= s^n; the Toeplitz column has
+// |column[t]| <= s^t; p_r's coefficient of x^(r-j) is a sum of C(r, j)
+// principal j x j minors, each at most s^j in magnitude (a determinant is at
+// most the product of its rows' 1-norms), so every product column[i-j] p[j]
+// is at most C(r, j) s^i and every partial sum at most 2^r s^i <= (2 s)^n.
+// The result is then the exact polynomial, the same as the checked route's.
+constexpr int bounded_order = 16;
+
+bool fits_bounded(const graph& g, matrix_kind kind, std::int64_t (&m)[bounded_order][bounded_order]) {
+  const int n = g.order;
+  if (n > bounded_order) return false;
+  std::int64_t s = 1;
+  for (int i = 0; i < n; ++i) {
+    std::int64_t row = 0;
+    for (int j = 0; j < n; ++j) {
+      m[i][j] = matrix_element(g, kind, i, j);
+      row += m[i][j] < 0 ? -m[i][j] : m[i][j];
+    }
+    s = std::max(s, row);
+  }
+  std::int64_t power = 1;
+  for (int k = 0; k < n; ++k) {
+    if (__builtin_mul_overflow(power, 2 * s, &power) || power > (std::int64_t{1} << 62)) return false;
+  }
+  return true;
+}
+
+// p receives the n + 1 coefficients from x^n down to x^0.
+void berkowitz_bounded(const std::int64_t (&m)[bounded_order][bounded_order], int n, std::vector<std::int64_t>& p) {
+  std::int64_t poly[bounded_order + 1] = {1};
+  std::int64_t next[bounded_order + 1];
+  std::int64_t column[bounded_order + 2];
+  std::int64_t v[bounded_order];
+  std::int64_t w[bounded_order];
+  for (int r = 0; r < n; ++r) {
+    column[0] = 1;
+    column[1] = -m[r][r];
+    for (int i = 0; i < r; ++i) v[i] = m[i][r];
+    for (int k = 0; k < r; ++k) {
+      std::int64_t dot = 0;
+      for (int i = 0; i < r; ++i) dot += m[r][i] * v[i];
+      column[k + 2] = -dot;
+      if (k + 1 < r) {
+        for (int i = 0; i < r; ++i) {
+          std::int64_t sum = 0;
+          for (int j = 0; j < r; ++j) sum += m[i][j] * v[j];
+          w[i] = sum;
+        }
+        std::copy(w, w + r, v);
+      }
+    }
+    for (int i = 0; i <= r + 1; ++i) {
+      std::int64_t sum = 0;
+      for (int j = std::max(0, i - (r + 1)); j <= std::min(i, r); ++j) sum += column[i - j] * poly[j];
+      next[i] = sum;
+    }
+    std::copy(next, next + r + 2, poly);
+  }
+  p.assign(poly, poly + n + 1);
+}
+
 void put_magnitude(bool negative, const unsigned char* bytes, std::size_t length, std::vector<unsigned char>& out) {
   while (length > 0 && bytes[length - 1] == 0) --length;
   out.push_back(static_cast<unsigned char>(2 * length + (negative && length > 0 ? 1 : 0)));
@@ -155,6 +220,16 @@ void put_key(const std::vector<T>& p, int order, std::vector<unsigned char>& out
 
 poly_arithmetic append_poly_key_from(const graph& g, matrix_kind kind, poly_arithmetic first,
                                      std::vector<unsigned char>& out) {
+  if (first == poly_arithmetic::bounded_int64) {
+    std::int64_t small[bounded_order][bounded_order];
+    if (fits_bounded(g, kind, small)) {
+      std::vector<std::int64_t> p;
+      berkowitz_bounded(small, g.order, p);
+      put_key(p, g.order, out);
+      return poly_arithmetic::bounded_int64;
+    }
+    first = poly_arithmetic::int64;
+  }
   const std::vector<int> m = integer_matrix(g, kind);
   if (first == poly_arithmetic::int64) {
     try {
@@ -175,7 +250,7 @@ poly_arithmetic append_poly_key_from(const graph& g, matrix_kind kind, poly_arit
 }
 
 poly_arithmetic append_poly_key(const graph& g, matrix_kind kind, std::vector<unsigned char>& out) {
-  return append_poly_key_from(g, kind, poly_arithmetic::int64, out);
+  return append_poly_key_from(g, kind, poly_arithmetic::bounded_int64, out);
 }
 
 std::vector<std::string> poly_coefficients(const unsigned char* key, std::size_t length) {

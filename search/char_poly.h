@@ -3,9 +3,12 @@
 // a canonical byte string: two graphs are cospectral exactly when their
 // strings are equal.
 //
-// The polynomial is computed over 64-bit integers with every operation
-// checked for overflow; an overflow starts it again over 128-bit integers,
-// and one there again over GMP's integers, which cannot overflow.  The
+// Small matrices whose entries bound every intermediate value below 2^63
+// (all graphs up to 11 vertices, most up to 16) take 64-bit integers with
+// no checks; otherwise the polynomial is computed over 64-bit integers with
+// every operation checked for overflow; an overflow starts it again over
+// 128-bit integers, and one there again over GMP's integers, which cannot
+// overflow.  The
 // string does not depend on which of the three finished the work.
 #ifndef SEARCH_CHAR_POLY_H
 #define SEARCH_CHAR_POLY_H
@@ -20,7 +23,7 @@
 namespace spectral_search {
 
 // Which arithmetic completed a polynomial (for tests and statistics).
-enum class poly_arithmetic { int64, int128, gmp };
+enum class poly_arithmetic { bounded_int64, int64, int128, gmp };
 
 // Appends g's polynomial key to out: the order, then for each coefficient
 // from x^n down to x^0 one byte (2 * length + sign) and its magnitude in

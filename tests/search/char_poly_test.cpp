@@ -73,14 +73,54 @@ TEST(CharPoly, KeyIsTheSameInEveryArithmetic) {
   const graph g = make_graph(7, {{0, 1}, {1, 2}, {2, 3}, {3, 4}, {4, 5}, {5, 6}, {6, 0}, {0, 3}, {2, 5}});
   for (const matrix_kind kind : {matrix_kind::adjacency, matrix_kind::laplacian, matrix_kind::signless_laplacian,
                                  matrix_kind::seidel}) {
+    std::vector<unsigned char> bounded;
     std::vector<unsigned char> k64;
     std::vector<unsigned char> k128;
     std::vector<unsigned char> kgmp;
+    EXPECT_EQ(append_poly_key_from(g, kind, poly_arithmetic::bounded_int64, bounded), poly_arithmetic::bounded_int64);
     EXPECT_EQ(append_poly_key_from(g, kind, poly_arithmetic::int64, k64), poly_arithmetic::int64);
     EXPECT_EQ(append_poly_key_from(g, kind, poly_arithmetic::int128, k128), poly_arithmetic::int128);
     EXPECT_EQ(append_poly_key_from(g, kind, poly_arithmetic::gmp, kgmp), poly_arithmetic::gmp);
+    EXPECT_EQ(k64, bounded);
     EXPECT_EQ(k64, k128);
     EXPECT_EQ(k64, kgmp);
+  }
+}
+
+// The unchecked 64-bit route must agree with the checked one wherever its
+// bound lets it run, and hand over where it does not: random graphs of
+// every density up to order 17, and the densest graphs, where the bound is
+// tightest (Q and L of K_n pass it up to n = 11 and fail it from 12 on).
+TEST(CharPoly, UncheckedRouteAgreesWithTheCheckedOne) {
+  std::uint64_t state = 0x9e3779b97f4a7c15ULL;
+  const auto next = [&] {
+    state ^= state << 13;
+    state ^= state >> 7;
+    state ^= state << 17;
+    return state;
+  };
+  for (int order = 1; order <= 17; ++order) {
+    for (int trial = 0; trial < 40; ++trial) {
+      graph g = trial == 0 ? complete(order) : make_graph(order, {});
+      const std::uint64_t density = next() % 65;
+      for (int i = 0; trial > 0 && i < order; ++i)
+        for (int j = i + 1; j < order; ++j)
+          if (next() % 64 < density) g.connect(i, j);
+      for (const matrix_kind kind : {matrix_kind::adjacency, matrix_kind::laplacian, matrix_kind::signless_laplacian,
+                                     matrix_kind::seidel}) {
+        std::vector<unsigned char> fast;
+        std::vector<unsigned char> checked;
+        const poly_arithmetic used = append_poly_key(g, kind, fast);
+        append_poly_key_from(g, kind, poly_arithmetic::int64, checked);
+        EXPECT_EQ(fast, checked) << "order " << order << " trial " << trial;
+        if (order <= 11) {
+          EXPECT_EQ(used, poly_arithmetic::bounded_int64) << "order " << order;
+        }
+        if (order > 16 || (trial == 0 && order >= 12 && trace_is_twice_edges(kind))) {
+          EXPECT_NE(used, poly_arithmetic::bounded_int64) << "order " << order << " trial " << trial;
+        }
+      }
+    }
   }
 }
 
