@@ -4,11 +4,11 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <limits>
 #include <stdexcept>
 #include <string>
 #include <vector>
 
-#include "progress.h"
 #include "row_share.h"
 #include "work_ranges.h"
 
@@ -158,9 +158,10 @@ inline std::size_t bin_from_guess(long double d, std::size_t k, const long doubl
 }
 
 // What every worker reads, passed by value so that the compiler knows the
-// counts written cannot change it.
+// counts written cannot change it.  The pairs are those of a graph of rows
+// with a graph of cols: within one block (rows == cols) the pairs i < j,
+// across two blocks every pair.
 struct histogram_work {
-  std::size_t n;
   int used;           // coordinates that vary
   std::size_t row;    // doubles in a row of exact
   std::size_t bins;
@@ -170,19 +171,23 @@ struct histogram_work {
   double per_bin;
   double edge_step;
   double margin;
-  const double* columns;
-  const double* tick_rows;  // the ticks graph by graph
-  const double* exact;
+  bool within;
+  std::size_t row_count;
+  const double* tick_rows;  // the ticks of rows, graph by graph
+  const double* row_exact;
+  std::size_t n;            // graphs of cols
+  const double* columns;    // the ticks of cols, coordinate by coordinate
+  const double* exact;      // the x87 values of cols
   const double* edge_hi;
   const double* edge_lo;
   const long double* edges;
 };
 
-// The pairs (i, j), i < j, with j in the tile [j_first, j_first + block),
-// counted into the worker's counters: counter (bin << lane_shift) + lane.  The tile's columns and rows
-// (56 KB for 9 coordinates) stay in the level 2 cache while every earlier
-// graph is set against them; row by row, all of them would stream from
-// memory once per graph.
+// The pairs (i, j) with j in the tile [j_first, j_first + block) of cols,
+// counted into the worker's counters: counter (bin << lane_shift) + lane.
+// The tile's columns and rows (56 KB for 9 coordinates) stay in the level
+// 2 cache while every graph of rows is set against them; row by row, all
+// of them would stream from memory once per graph.
 template <unsigned lane_shift>
 void count_tile(const histogram_work w, std::size_t j_first, std::uint64_t* lanes, std::uint64_t& exact_count) {
   constexpr std::size_t lane_mask = (std::size_t{1} << lane_shift) - 1;
@@ -195,12 +200,14 @@ void count_tile(const histogram_work w, std::size_t j_first, std::uint64_t* lane
   // nearest its tick sum, and how to decide it.
   std::uint32_t unsure[block + group];
   double own[max_order];
-  for (std::size_t i = 0; i + 1 < j_end; ++i) {
+  const std::size_t i_end = w.within ? (j_end == 0 ? 0 : j_end - 1) : w.row_count;
+  for (std::size_t i = 0; i < i_end; ++i) {
     for (int q = 0; q < w.used; ++q) own[q] = w.tick_rows[i * static_cast<std::size_t>(w.used) + static_cast<std::size_t>(q)];
-    const double* own_exact = w.exact + i * w.row;
+    const double* own_exact = w.row_exact + i * w.row;
     // The exact distance to graph j0 + t from the row of j0 + t: each is
     // exact_distance's sum in its order, i's value minus j's, its first
-    // term taken as is (0 + t is t).
+    // term taken as is (0 + t is t).  |x - y| and |y - x| are the same
+    // double, so the sum does not depend on which graph comes first.
     const auto value = [&](const double* r, int q) {
       return static_cast<long double>(r[q]) + static_cast<long double>(r[w.used + q]);
     };
@@ -211,7 +218,7 @@ void count_tile(const histogram_work w, std::size_t j_first, std::uint64_t* lane
       return d;
     };
     {
-      const std::size_t j0 = std::max(i + 1, j_first);
+      const std::size_t j0 = w.within ? std::max(i + 1, j_first) : j_first;
       const std::size_t m = j_end - j0;
       tick_sums(w.columns + j0, w.n, own, w.used, m, sums);
       // Without branches: about half of the pairs are unsure for L and
@@ -280,28 +287,73 @@ void count_tile(const histogram_work w, std::size_t j_first, std::uint64_t* lane
 
 }  // namespace
 
-void run_histogram(const options& chosen, const spectra_table& table, int threads, const cluster& ranks,
-                   result_output& out) {
-  const std::size_t n = table.size();
-  const int dim = table.dimension();
+std::vector<int> varying_coordinates(const std::vector<std::int64_t>& least, const std::vector<std::int64_t>& most) {
+  std::vector<int> varying;
+  for (std::size_t p = 0; p < least.size(); ++p) {
+    if (least[p] != most[p]) varying.push_back(static_cast<int>(p));
+  }
+  return varying;
+}
+
+void tick_ranges(const spectra_table& table, std::vector<std::int64_t>& least, std::vector<std::int64_t>& most) {
+  const std::size_t dim = static_cast<std::size_t>(table.dimension());
+  if (least.size() < dim) {
+    least.resize(dim, std::numeric_limits<std::int64_t>::max());
+    most.resize(dim, std::numeric_limits<std::int64_t>::min());
+  }
+  for (std::size_t g = 0; g < table.size(); ++g) {
+    for (std::size_t p = 0; p < dim; ++p) {
+      const std::int64_t t = table.ticks(g, static_cast<int>(p));
+      least[p] = std::min(least[p], t);
+      most[p] = std::max(most[p], t);
+    }
+  }
+}
+
+histogram_block::histogram_block(const spectra_table& table, const std::vector<int>& varying)
+    : n_(table.size()), used_(static_cast<int>(varying.size())) {
+  const std::size_t row = 2 * static_cast<std::size_t>(used_);
+  const std::size_t used = static_cast<std::size_t>(used_);
+  columns_.assign(used * n_, 0.0);
+  tick_rows_.assign(used * n_, 0.0);
+  exact_.assign(row * (n_ + block), 0.0);
+  for (std::size_t g = 0; g < n_; ++g) {
+    for (std::size_t q = 0; q < used; ++q) {
+      const int p = varying[q];
+      const std::int64_t t = p < table.dimension() ? table.ticks(g, p) : 0;
+      const long double v = tick_value(t);
+      const double hi = static_cast<double>(v);
+      const double lo = static_cast<double>(v - static_cast<long double>(hi));
+      if (static_cast<long double>(hi) + static_cast<long double>(lo) != v) {
+        throw std::logic_error("an eigenvalue not held exactly by two doubles");
+      }
+      columns_[q * n_ + g] = static_cast<double>(t);
+      tick_rows_[g * used + q] = static_cast<double>(t);
+      exact_[g * row + q] = hi;
+      exact_[g * row + used + q] = lo;
+    }
+  }
+}
+
+histogram_count::histogram_count(long double width, double largest_abs_sum, int used, int threads)
+    : width_(width), used_(used), threads_(threads) {
   const double tick = static_cast<double>(ticks_per_unit);
   // Every distance is at most twice the largest absolute sum.
-  const double most_ticks = 2 * table.largest_abs_sum() * tick + 16;
+  const double most_ticks = 2 * largest_abs_sum * tick + 16;
   if (!(most_ticks < 9.0e15)) throw std::runtime_error("spectra too large for the exact tick sums");
-  bins b{chosen.distance};
-  const long double most = static_cast<long double>(2 * table.largest_abs_sum()) + 1;
-  const std::int64_t bin_count = static_cast<std::int64_t>(most / b.width) + 3;
-  if (bin_count > 100000000) throw std::runtime_error("a width that small makes more than 10^8 bins");
-  const double edge_step = static_cast<double>(b.width * ticks_per_unit);
-  const double per_bin = 1.0 / edge_step;
-  const double edge_error = 2.5e-16 * (static_cast<double>(bin_count) * edge_step + 1);
-  const double margin = std::max(2.0, 0.2 + edge_error);
+  const long double most = static_cast<long double>(2 * largest_abs_sum) + 1;
+  bin_count_ = static_cast<std::int64_t>(most / width) + 3;
+  if (bin_count_ > 100000000) throw std::runtime_error("a width that small makes more than 10^8 bins");
+  edge_step_ = static_cast<double>(width * ticks_per_unit);
+  per_bin_ = 1.0 / edge_step_;
+  const double edge_error = 2.5e-16 * (static_cast<double>(bin_count_) * edge_step_ + 1);
+  margin_ = std::max(2.0, 0.2 + edge_error);
   // A pair within the margin of edge k has |d 10^12 - edge(k) 10^12| below
   // 0.1 + margin + edge_error < 2 margin, and the edges next to edge(k) are
   // more than edge_step - 2 edge_error > edge_step - 2 margin away; with
   // edge_step > 4 margin d lies in bin k - 1 or k, and d < edge(k) alone
   // tells which.
-  const std::int32_t edge_decides = edge_step > 4 * margin ? 1 : 0;
+  edge_decides_ = edge_step_ > 4 * margin_;
   // Wide bins: edge_step >= 64 ticks and every sum and edge below 2^50.
   // Then k = round(s per_bin) is within 0.5 + 2^-51 s / edge_step of
   // s / edge_step (per_bin and the product each rounded at 2^-53), and
@@ -311,114 +363,94 @@ void run_histogram(const options& chosen, const spectra_table& table, int thread
   // d 10^12 < s + 0.1 <= a_k + edge_step / 2 + 1.1 < edge(k + 1) 10^12 (the
   // edges are edge_step apart within 2 edge_error); below a_k likewise bin
   // k - 1.  A sum within the margin is by_edge.
-  const bool wide_bins = edge_step >= 64 && static_cast<double>(bin_count + 1) * edge_step < 0x1p50 && margin == 2.0;
-
-  // Coordinates where every graph has the same eigenvalue add +0 to every
-  // sum (x - x is +0, and s + 0 is s for s >= 0), so they are left out: the
-  // least Laplacian eigenvalue, for one.  The others keep their order.
-  std::vector<int> varying;
-  for (int p = 0; p < dim; ++p) {
-    bool same = true;
-    for (std::size_t g = 1; g < n && same; ++g) same = table.ticks(g, p) == table.ticks(0, p);
-    if (!same) varying.push_back(p);
-  }
-  const int used = static_cast<int>(varying.size());
-  const std::size_t row = 2 * static_cast<std::size_t>(used);
-
-  // The ticks coordinate by coordinate, so that the tick sums run over
-  // consecutive graphs and vectorise.
-  // The x87 values graph by graph, so that the few graphs of a block whose
-  // tick sum cannot decide are read as whole rows.  For L and Q about half
-  // of all pairs lie on an edge (graphs whose spectra interlace are at an
-  // integer distance 2 |m - m'|), so the exact distance must be cheap.  Each
-  // long double v is kept as two doubles, hi = v rounded to 53 bits and
-  // lo = v - hi (at most 11 bits, so exact): hi + lo in x87 gives v back
-  // exactly, and two 8-byte loads are several times faster than one
-  // 10-byte load.  A row is the hi of every used coordinate, then the lo.
-  std::vector<double> columns(static_cast<std::size_t>(used) * n);
-  std::vector<double> tick_rows(static_cast<std::size_t>(used) * n);
-  // Room for a block of rows past the last: the padding of a block's list
-  // reads the row block places on.
-  std::vector<double> exact(row * (n + block), 0.0);
-  for (std::size_t g = 0; g < n; ++g) {
-    for (int q = 0; q < used; ++q) {
-      const std::int64_t t = table.ticks(g, varying[static_cast<std::size_t>(q)]);
-      const long double v = tick_value(t);
-      const double hi = static_cast<double>(v);
-      const double lo = static_cast<double>(v - static_cast<long double>(hi));
-      if (static_cast<long double>(hi) + static_cast<long double>(lo) != v) {
-        throw std::logic_error("an eigenvalue not held exactly by two doubles");
-      }
-      columns[static_cast<std::size_t>(q) * n + g] = static_cast<double>(t);
-      tick_rows[g * static_cast<std::size_t>(used) + static_cast<std::size_t>(q)] = static_cast<double>(t);
-      exact[g * row + static_cast<std::size_t>(q)] = hi;
-      exact[g * row + static_cast<std::size_t>(used + q)] = lo;
-    }
-  }
+  wide_bins_ = edge_step_ >= 64 && static_cast<double>(bin_count_ + 1) * edge_step_ < 0x1p50 && margin_ == 2.0;
 
   // Per worker one counter per bin and lane: four lanes, or one where the
   // bins are so many that four would cost more memory than they save time.
-  const std::size_t bins_in_lane = static_cast<std::size_t>(bin_count);
-  const unsigned lane_shift = bins_in_lane <= 65536 ? 2 : 0;
-  const std::size_t lane_count = std::size_t{1} << lane_shift;
-  std::vector<std::vector<std::uint64_t>> counts(static_cast<std::size_t>(threads),
-                                                 std::vector<std::uint64_t>(lane_count * bins_in_lane, 0));
-  std::vector<std::uint64_t> exact_decisions(static_cast<std::size_t>(threads), 0);
-  std::vector<long double> edges(static_cast<std::size_t>(bin_count) + 1);
+  lane_shift_ = bin_count_ <= 65536 ? 2 : 0;
+  counts_.assign(static_cast<std::size_t>(threads),
+                 std::vector<std::uint64_t>((std::size_t{1} << lane_shift_) * static_cast<std::size_t>(bin_count_), 0));
+  exact_decisions_.assign(static_cast<std::size_t>(threads), 0);
   // The edges as two doubles as well, like the values.
-  std::vector<double> edge_hi(static_cast<std::size_t>(bin_count) + 1);
-  std::vector<double> edge_lo(static_cast<std::size_t>(bin_count) + 1);
-  for (std::size_t k = 0; k < edges.size(); ++k) {
-    edges[k] = b.edge(static_cast<std::int64_t>(k));
-    edge_hi[k] = static_cast<double>(edges[k]);
-    edge_lo[k] = static_cast<double>(edges[k] - static_cast<long double>(edge_hi[k]));
-    if (static_cast<long double>(edge_hi[k]) + static_cast<long double>(edge_lo[k]) != edges[k]) {
+  const bins b{width};
+  edges_.resize(static_cast<std::size_t>(bin_count_) + 1);
+  edge_hi_.resize(edges_.size());
+  edge_lo_.resize(edges_.size());
+  for (std::size_t k = 0; k < edges_.size(); ++k) {
+    edges_[k] = b.edge(static_cast<std::int64_t>(k));
+    edge_hi_[k] = static_cast<double>(edges_[k]);
+    edge_lo_[k] = static_cast<double>(edges_[k] - static_cast<long double>(edge_hi_[k]));
+    if (static_cast<long double>(edge_hi_[k]) + static_cast<long double>(edge_lo_[k]) != edges_[k]) {
       throw std::logic_error("a bin edge not held exactly by two doubles");
     }
   }
-  const histogram_work work{n, used, row, bins_in_lane, static_cast<double>(bin_count - 1), edge_decides != 0, wide_bins,
-                            per_bin, edge_step, margin, columns.data(), tick_rows.data(), exact.data(), edge_hi.data(),
-                            edge_lo.data(), edges.data()};
-  // Tiles from the last, the costliest (tile t pairs its graphs with all
-  // t block graphs before it), so that the cheap ones even out the end.
-  // Under several ranks each takes every ranks.size()-th tile, so that
-  // every rank gets costly and cheap ones; its bins are summed with the
-  // other ranks' below.
-  const std::size_t tiles = (n + block - 1) / block;
-  const row_share mine(tiles, ranks.rank(), ranks.size(), 1);
-  spectral::console::progress_meter shown("histogram", mine.count());
-  for_each_range(threads, mine.count(), 1, [&](std::size_t first, std::size_t last, int worker) {
+}
+
+void histogram_count::count(const histogram_block& rows, const histogram_block& cols, bool within, int rank,
+                            int ranks, spectral::console::progress_meter* shown) {
+  if (rows.used() != used_ || cols.used() != used_) throw std::logic_error("histogram blocks of another width");
+  const histogram_work work{used_,
+                            2 * static_cast<std::size_t>(used_),
+                            static_cast<std::size_t>(bin_count_),
+                            static_cast<double>(bin_count_ - 1),
+                            edge_decides_,
+                            wide_bins_,
+                            per_bin_,
+                            edge_step_,
+                            margin_,
+                            within,
+                            rows.size(),
+                            rows.tick_rows(),
+                            rows.exact(),
+                            cols.size(),
+                            cols.columns(),
+                            cols.exact(),
+                            edge_hi_.data(),
+                            edge_lo_.data(),
+                            edges_.data()};
+  // Tiles from the last, the costliest within a block (tile t pairs its
+  // graphs with all t block graphs before it), so that the cheap ones even
+  // out the end.  Under several ranks each takes every ranks-th tile, so
+  // that every rank gets costly and cheap ones.
+  const std::size_t tiles = (cols.size() + block - 1) / block;
+  const row_share mine(tiles, rank, ranks, 1);
+  const unsigned lane_shift = lane_shift_;
+  for_each_range(threads_, mine.count(), 1, [&](std::size_t first, std::size_t last, int worker) {
     for (std::size_t at = first; at < last; ++at) {
       const std::size_t k = mine.row(at);
-      std::uint64_t* lanes = counts[static_cast<std::size_t>(worker)].data();
-      std::uint64_t& exact_count = exact_decisions[static_cast<std::size_t>(worker)];
+      std::uint64_t* lanes = counts_[static_cast<std::size_t>(worker)].data();
+      std::uint64_t& exact_count = exact_decisions_[static_cast<std::size_t>(worker)];
       if (lane_shift == 2) {
         count_tile<2>(work, (tiles - 1 - k) * block, lanes, exact_count);
       } else {
         count_tile<0>(work, (tiles - 1 - k) * block, lanes, exact_count);
       }
     }
-  }, &shown);
-  shown.finish();
+  }, shown);
+}
 
+void histogram_count::write(std::uint64_t graphs, const std::string& input, const cluster& ranks,
+                            result_output& out) const {
   // The bins, then the exact decisions, summed over workers and ranks.
-  std::vector<std::uint64_t> total(static_cast<std::size_t>(bin_count) + 1, 0);
-  for (std::size_t w = 0; w < counts.size(); ++w) {
-    for (std::size_t k = 0; k < lane_count * bins_in_lane; ++k) total[k >> lane_shift] += counts[w][k];
-    total.back() += exact_decisions[w];
+  const std::size_t lane_count = std::size_t{1} << lane_shift_;
+  const std::size_t bins_in_lane = static_cast<std::size_t>(bin_count_);
+  std::vector<std::uint64_t> total(bins_in_lane + 1, 0);
+  for (std::size_t w = 0; w < counts_.size(); ++w) {
+    for (std::size_t k = 0; k < lane_count * bins_in_lane; ++k) total[k >> lane_shift_] += counts_[w][k];
+    total.back() += exact_decisions_[w];
   }
   if (ranks.size() > 1) total = sum_over_ranks(ranks, total);
   const std::uint64_t exact_total = total.back();
   total.pop_back();
   if (!ranks.is_root()) return;
-  std::int64_t last_bin = bin_count - 1;
+  const bins b{width_};
+  std::int64_t last_bin = bin_count_ - 1;
   while (last_bin > 0 && total[static_cast<std::size_t>(last_bin)] == 0) --last_bin;
-  const std::uint64_t pairs = n < 2 ? 0 : static_cast<std::uint64_t>(n) * (n - 1) / 2;
+  const std::uint64_t pairs = graphs < 2 ? 0 : graphs * (graphs - 1) / 2;
   // records_text as distribution_bins writes it, for plot_distribution's title.
   std::string grouped = std::to_string(pairs);
   for (int at = static_cast<int>(grouped.size()) - 3; at > 0; at -= 3) grouped.insert(static_cast<std::size_t>(at), ",");
   // file as well, for the first line of plot_distribution's title.
-  const std::string& input = chosen.input;
   const std::string file = input == "-" ? "standard input" : input.substr(input.find_last_of('/') + 1);
   std::string text = "file: " + file + "\nkind: pairs\nrecords: " + std::to_string(pairs) + "\nrecords_text: " + grouped + "\nwidth: ";
   char buffer[64];
@@ -433,6 +465,24 @@ void run_histogram(const options& chosen, const spectra_table& table, int thread
     text += ' ' + std::to_string(total[static_cast<std::size_t>(k)]) + '\n';
     out.write(text);
   }
+}
+
+void run_histogram(const options& chosen, const spectra_table& table, int threads, const cluster& ranks,
+                   result_output& out) {
+  // Coordinates where every graph has the same eigenvalue add +0 to every
+  // sum (x - x is +0, and s + 0 is s for s >= 0), so they are left out: the
+  // least Laplacian eigenvalue, for one.  The others keep their order.
+  std::vector<std::int64_t> least;
+  std::vector<std::int64_t> most;
+  tick_ranges(table, least, most);
+  const std::vector<int> varying = varying_coordinates(least, most);
+  const histogram_block all(table, varying);
+  histogram_count counted(chosen.distance, table.largest_abs_sum(), static_cast<int>(varying.size()), threads);
+  const std::size_t tiles = (table.size() + block - 1) / block;
+  spectral::console::progress_meter shown("histogram", row_share(tiles, ranks.rank(), ranks.size(), 1).count());
+  counted.count(all, all, true, ranks.rank(), ranks.size(), &shown);
+  shown.finish();
+  counted.write(table.size(), chosen.input, ranks, out);
 }
 
 }  // namespace spectral_search

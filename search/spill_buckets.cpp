@@ -56,27 +56,43 @@ void spill_buckets::spill() {
   held_bytes_ = 0;
 }
 
+namespace {
+
+// The whole of a file, appended to bytes.
+void read_file(const std::string& name, byte_buffer& bytes) {
+  std::FILE* in = std::fopen(name.c_str(), "rb");
+  if (in == nullptr) throw std::runtime_error("cannot open \"" + name + "\": " + std::strerror(errno));
+  struct stat info;
+  if (::fstat(::fileno(in), &info) != 0) {
+    std::fclose(in);
+    throw std::runtime_error("cannot read \"" + name + "\"");
+  }
+  const std::size_t at = bytes.size();
+  bytes.resize(at + static_cast<std::size_t>(info.st_size));
+  const bool read = std::fread(bytes.data() + at, 1, bytes.size() - at, in) == bytes.size() - at;
+  std::fclose(in);
+  if (!read) throw std::runtime_error("reading \"" + name + "\" failed");
+}
+
+}  // namespace
+
 byte_buffer spill_buckets::take(std::size_t b) {
   byte_buffer bytes;
   if (on_disk_[b]) {
-    const std::string name = file(b);
-    std::FILE* in = std::fopen(name.c_str(), "rb");
-    if (in == nullptr) throw std::runtime_error("cannot open \"" + name + "\": " + std::strerror(errno));
-    struct stat info;
-    if (::fstat(::fileno(in), &info) != 0) {
-      std::fclose(in);
-      throw std::runtime_error("cannot read \"" + name + "\"");
-    }
-    bytes.resize(static_cast<std::size_t>(info.st_size));
-    const bool read = std::fread(bytes.data(), 1, bytes.size(), in) == bytes.size();
-    std::fclose(in);
-    if (!read) throw std::runtime_error("reading \"" + name + "\" failed");
-    ::unlink(name.c_str());
+    read_file(file(b), bytes);
+    ::unlink(file(b).c_str());
     on_disk_[b] = false;
   }
   bytes.insert(bytes.end(), held_[b].begin(), held_[b].end());
   held_bytes_ -= held_[b].size();
   byte_buffer().swap(held_[b]);
+  return bytes;
+}
+
+byte_buffer spill_buckets::copy(std::size_t b) const {
+  byte_buffer bytes;
+  if (on_disk_[b]) read_file(file(b), bytes);
+  bytes.insert(bytes.end(), held_[b].begin(), held_[b].end());
   return bytes;
 }
 

@@ -30,6 +30,8 @@ class spill_buckets {
   // Bucket b's bytes in the order they came (its file, then what is held);
   // the bucket is empty afterwards.
   byte_buffer take(std::size_t b);
+  // The same bytes, the bucket left as it is (for data read more than once).
+  byte_buffer copy(std::size_t b) const;
   std::uint64_t spilled_bytes() const { return spilled_; }
 
  private:

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 
-#include "histogram.h"
 #include "pair_commands.h"
 #include "part_records.h"
 #include "spectra_table.h"
@@ -48,10 +47,6 @@ void split_pair_command(const options& chosen, std::vector<byte_buffer> parts, c
   const spectra_table table = table_of(graphs, from_geng, names);
   std::vector<records::record>().swap(graphs);
   std::vector<byte_buffer>().swap(all);
-  if (chosen.what == command::histogram) {
-    run_histogram(chosen, table, chosen.threads, ranks, out);
-    return;
-  }
   answer_pair_command(chosen, table, names, chosen.threads, ranks, out);
 }
 

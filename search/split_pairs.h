@@ -1,7 +1,8 @@
-// The second phase of a split pair command (nearest, neighbours, histogram;
-// below is split by edge class or by projection instead): every rank receives every part's spectra (one all-gather),
-// puts them in the canonical order (split_order.h) and answers for its
-// rows (pair_commands.h).  Each rank holds all the spectra: 8 bytes per
+// The second phase of a split pair command (nearest, neighbours; below is
+// split by edge class or by projection instead, the histogram by blocks):
+// every rank receives every part's spectra (one all-gather), puts them in
+// the canonical order (split_order.h) and answers for its rows
+// (pair_commands.h).  Each rank holds all the spectra: 8 bytes per
 // eigenvalue per graph, as one process would.
 #ifndef SEARCH_SPLIT_PAIRS_H
 #define SEARCH_SPLIT_PAIRS_H

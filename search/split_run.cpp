@@ -17,6 +17,7 @@
 #include "split_below.h"
 #include "split_below_projection.h"
 #include "split_cospectral.h"
+#include "split_histogram.h"
 #include "split_pairs.h"
 
 namespace spectral_search {
@@ -177,6 +178,10 @@ void run_split(options chosen, const cluster& ranks, const split_settings& setti
     const std::string dir = holder(dirs, k, m);
     return dir.empty() ? held.take(static_cast<std::size_t>(k)) : checkpoint::read_part(dir, description, k, m).records;
   };
+  const auto copy = [&](int k) -> byte_buffer {
+    const std::string dir = holder(dirs, k, m);
+    return dir.empty() ? held.copy(static_cast<std::size_t>(k)) : checkpoint::read_part(dir, description, k, m).records;
+  };
 
   // The histogram names its input: for nauty-geng, the generator.
   if (chosen.geng_order > 0) chosen.input = "nauty-geng " + std::to_string(chosen.geng_order);
@@ -190,6 +195,8 @@ void run_split(options chosen, const cluster& ranks, const split_settings& setti
     const std::size_t rounds = static_cast<std::size_t>(*std::max_element(counts.begin(), counts.end()));
     split_cospectral(chosen, rounds, [&](std::size_t i) { return i < mine.size() ? take(mine[i]) : byte_buffer(); },
                      ranks, settings.spill_dir, out);
+  } else if (chosen.what == command::histogram) {
+    split_histogram(chosen, mine, copy, ranks, out);
   } else {
     std::vector<byte_buffer> parts;
     for (const int k : mine) parts.push_back(take(k));

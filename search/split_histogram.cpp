@@ -1,0 +1,150 @@
+#include "split_histogram.h"
+
+#include <algorithm>
+#include <cstring>
+#include <limits>
+#include <optional>
+
+#include "histogram.h"
+#include "part_records.h"
+#include "progress.h"
+#include "spectra_table.h"
+
+namespace spectral_search {
+
+namespace {
+
+// The spectra of one part, every row `dimension` wide (at least the
+// part's own largest order).
+spectra_table part_table(const byte_buffer& part, int dimension) {
+  records::reader read(part, "the spectra");
+  std::vector<records::record> graphs;
+  for (records::record g; read.next(g);) {
+    graphs.push_back(g);
+    dimension = std::max(dimension, records::spectrum_order(g));
+  }
+  spectra_table table(dimension);
+  std::int64_t ticks[max_order];
+  for (const records::record& g : graphs) {
+    const int order = records::spectrum_order(g);
+    for (int p = 0; p < order; ++p) ticks[p] = records::spectrum_tick(g, p);
+    table.append(ticks, order, g.number);
+  }
+  return table;
+}
+
+// What the bins depend on over all graphs: how many, the largest order, the
+// largest absolute sum, and each coordinate's range (0 past a graph's
+// order, as the padded table holds it).
+struct histogram_frame {
+  std::uint64_t graphs = 0;
+  std::uint64_t dimension = 1;
+  double largest_abs_sum = 0;
+  std::vector<std::int64_t> least = std::vector<std::int64_t>(max_order, std::numeric_limits<std::int64_t>::max());
+  std::vector<std::int64_t> most = std::vector<std::int64_t>(max_order, std::numeric_limits<std::int64_t>::min());
+
+  void add(const spectra_table& table) {
+    if (table.size() == 0) return;
+    graphs += table.size();
+    dimension = std::max<std::uint64_t>(dimension, static_cast<std::uint64_t>(table.dimension()));
+    largest_abs_sum = std::max(largest_abs_sum, table.largest_abs_sum());
+    tick_ranges(table, least, most);
+    for (std::size_t p = static_cast<std::size_t>(table.dimension()); p < least.size(); ++p) {
+      least[p] = std::min<std::int64_t>(least[p], 0);
+      most[p] = std::max<std::int64_t>(most[p], 0);
+    }
+  }
+
+  byte_buffer bytes() const {
+    byte_buffer out(8 * (3 + 2 * static_cast<std::size_t>(max_order)));
+    std::uint64_t sum_bits;
+    std::memcpy(&sum_bits, &largest_abs_sum, sizeof sum_bits);
+    records::put_u64(out.data(), graphs);
+    records::put_u64(out.data() + 8, dimension);
+    records::put_u64(out.data() + 16, sum_bits);
+    for (std::size_t p = 0; p < static_cast<std::size_t>(max_order); ++p) {
+      records::put_u64(out.data() + 24 + 16 * p, static_cast<std::uint64_t>(least[p]));
+      records::put_u64(out.data() + 32 + 16 * p, static_cast<std::uint64_t>(most[p]));
+    }
+    return out;
+  }
+
+  void add(const byte_buffer& theirs) {
+    graphs += records::get_u64(theirs.data());
+    dimension = std::max(dimension, records::get_u64(theirs.data() + 8));
+    const std::uint64_t sum_bits = records::get_u64(theirs.data() + 16);
+    double sum;
+    std::memcpy(&sum, &sum_bits, sizeof sum);
+    largest_abs_sum = std::max(largest_abs_sum, sum);
+    for (std::size_t p = 0; p < static_cast<std::size_t>(max_order); ++p) {
+      least[p] = std::min(least[p], static_cast<std::int64_t>(records::get_u64(theirs.data() + 24 + 16 * p)));
+      most[p] = std::max(most[p], static_cast<std::int64_t>(records::get_u64(theirs.data() + 32 + 16 * p)));
+    }
+  }
+};
+
+}  // namespace
+
+void split_histogram(const options& chosen, const std::vector<int>& mine, const std::function<byte_buffer(int)>& load,
+                     const cluster& ranks, result_output& out) {
+  const int p_count = ranks.size();
+  const int rank = ranks.rank();
+  histogram_frame frame;
+  for (const int k : mine) frame.add(part_table(load(k), 1));
+  std::vector<std::uint64_t> part_counts(static_cast<std::size_t>(p_count), 0);
+  part_counts[static_cast<std::size_t>(rank)] = mine.size();
+  part_counts = sum_over_ranks(ranks, part_counts);
+  {
+    const std::vector<byte_buffer> all = ranks.all_gather(frame.bytes());
+    frame = histogram_frame();
+    for (const byte_buffer& theirs : all) frame.add(theirs);
+  }
+  const int dimension = static_cast<int>(frame.dimension);
+  frame.least.resize(static_cast<std::size_t>(dimension));
+  frame.most.resize(static_cast<std::size_t>(dimension));
+  const std::vector<int> varying = varying_coordinates(frame.least, frame.most);
+  histogram_count counted(chosen.distance, frame.largest_abs_sum, static_cast<int>(varying.size()), chosen.threads);
+  const auto block_of = [&](const byte_buffer& part) { return histogram_block(part_table(part, dimension), varying); };
+
+  // Rank r counts the parts of rank r - t at round t unless, for even P at
+  // t = P/2, r is the upper of the two ranks that face each other.
+  const auto counts_at = [&](int r, int t) { return !(p_count % 2 == 0 && 2 * t == p_count && r >= t); };
+  std::uint64_t steps = mine.size() * (mine.size() + 1) / 2;
+  for (int t = 1; 2 * t <= p_count; ++t) {
+    if (counts_at(rank, t)) steps += mine.size() * part_counts[static_cast<std::size_t>((rank - t + p_count) % p_count)];
+  }
+  spectral::console::progress_meter shown("histogram", steps);
+  std::uint64_t done = 0;
+  const auto counted_one = [&] { shown.update(++done); };
+
+  for (std::size_t a = 0; a < mine.size(); ++a) {
+    const histogram_block own = block_of(load(mine[a]));
+    counted.count(own, own, true, 0, 1, nullptr);
+    counted_one();
+    for (std::size_t b = a + 1; b < mine.size(); ++b) {
+      counted.count(own, block_of(load(mine[b])), false, 0, 1, nullptr);
+      counted_one();
+    }
+  }
+  const std::uint64_t rounds = *std::max_element(part_counts.begin(), part_counts.end());
+  for (int t = 1; 2 * t <= p_count; ++t) {
+    const int to = (rank + t) % p_count;
+    const int from = (rank - t + p_count) % p_count;
+    for (std::uint64_t i = 0; i < rounds; ++i) {
+      std::vector<byte_buffer> outgoing(static_cast<std::size_t>(p_count));
+      if (i < mine.size() && counts_at(to, t)) outgoing[static_cast<std::size_t>(to)] = load(mine[i]);
+      std::vector<byte_buffer> incoming = ranks.all_to_all(std::move(outgoing));
+      if (!counts_at(rank, t) || i >= part_counts[static_cast<std::size_t>(from)]) continue;
+      const histogram_block visiting = block_of(incoming[static_cast<std::size_t>(from)]);
+      std::vector<byte_buffer>().swap(incoming);
+      for (const int k : mine) {
+        counted.count(block_of(load(k)), visiting, false, 0, 1, nullptr);
+        counted_one();
+      }
+    }
+  }
+  shown.finish();
+  counted.write(frame.graphs, chosen.input, ranks, out);
+}
+
+}  // namespace spectral_search
