@@ -1,5 +1,5 @@
-// The second phase of a split pair command (nearest, neighbours; below is
-// split by edge class or by projection instead, the histogram by blocks):
+// The second phase of a split nearest (below is split by edge class or by
+// projection instead, the histogram and neighbours by blocks):
 // every rank receives every part's spectra (one all-gather), puts them in
 // the canonical order (split_order.h) and answers for its rows
 // (pair_commands.h).  Each rank holds all the spectra: 8 bytes per

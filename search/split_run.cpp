@@ -18,6 +18,7 @@
 #include "split_below_projection.h"
 #include "split_cospectral.h"
 #include "split_histogram.h"
+#include "split_neighbours.h"
 #include "split_pairs.h"
 
 namespace spectral_search {
@@ -197,6 +198,8 @@ void run_split(options chosen, const cluster& ranks, const split_settings& setti
                      ranks, settings.spill_dir, out);
   } else if (chosen.what == command::histogram) {
     split_histogram(chosen, mine, copy, ranks, out);
+  } else if (chosen.what == command::neighbours) {
+    split_neighbours(chosen, mine, copy, ranks, out);
   } else {
     std::vector<byte_buffer> parts;
     for (const int k : mine) parts.push_back(take(k));

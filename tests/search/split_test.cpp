@@ -123,6 +123,9 @@ TEST_P(SameOutput, ForEveryNumberOfRanks) {
   const std::string command = GetParam().command;
   for (int p = 1; p <= 4; ++p) same(ranks(p) + command);
   same(ranks(3) + command + " --parts 7");
+  // Parts spilled to disk on every rank, and rank 0 holding a line or so
+  // of each rank's answers at a time.
+  same(ranks(3) + command + " --parts 7 --memory 0.0001");
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -1,0 +1,35 @@
+// The second phase of a split neighbours: every graph's nearest other
+// graph(s) found block by block, a block being one part's spectra, so that
+// a rank holds its own graphs' answers and two parts' spectra at a time
+// (its own parts wait in memory up to --memory, or on its local disk),
+// never every graph's spectrum.
+//
+// Each rank meets each of its parts with itself and with each of its other
+// parts; then, in rounds t = 1 .. P - 1, rank r passes its parts one at a
+// time to rank r + t (mod P), which meets each with each of its own.  A
+// meeting of parts a and b searches a kd-tree over both for the graphs of
+// a: the least exact distance from g over a and b, and every graph at it,
+// is found (as one process finds it over all graphs), and the least over
+// all meetings, with every graph at it, is the answer over all graphs.
+// Rank 0 then merges the ranks' answers in the canonical order
+// (split_order.h), a bounded number of lines from each rank at a time.
+#ifndef SEARCH_SPLIT_NEIGHBOURS_H
+#define SEARCH_SPLIT_NEIGHBOURS_H
+
+#include <functional>
+#include <vector>
+
+#include "cluster.h"
+#include "graph_names.h"
+#include "options.h"
+
+namespace spectral_search {
+
+// mine: the parts this rank answers from; load(k) gives part k's records
+// (as often as asked).
+void split_neighbours(const options& chosen, const std::vector<int>& mine,
+                      const std::function<byte_buffer(int)>& load, const cluster& ranks, result_output& out);
+
+}  // namespace spectral_search
+
+#endif
