@@ -89,6 +89,13 @@ byte_buffer spill_buckets::take(std::size_t b) {
   return bytes;
 }
 
+std::uint64_t spill_buckets::size_of(std::size_t b) const {
+  std::uint64_t size = held_[b].size();
+  struct stat info;
+  if (on_disk_[b] && ::stat(file(b).c_str(), &info) == 0) size += static_cast<std::uint64_t>(info.st_size);
+  return size;
+}
+
 byte_buffer spill_buckets::copy(std::size_t b) const {
   byte_buffer bytes;
   if (on_disk_[b]) read_file(file(b), bytes);

@@ -32,6 +32,8 @@ class spill_buckets {
   byte_buffer take(std::size_t b);
   // The same bytes, the bucket left as it is (for data read more than once).
   byte_buffer copy(std::size_t b) const;
+  // How many bytes bucket b holds, in memory and on disk.
+  std::uint64_t size_of(std::size_t b) const;
   std::uint64_t spilled_bytes() const { return spilled_; }
 
  private:

@@ -7,7 +7,7 @@
 
 #include "histogram.h"
 #include "part_records.h"
-#include "progress.h"
+#include "part_meetings.h"
 #include "spectra_table.h"
 
 namespace spectral_search {
@@ -87,13 +87,8 @@ struct histogram_frame {
 
 void split_histogram(const options& chosen, const std::vector<int>& mine, const std::function<byte_buffer(int)>& load,
                      const cluster& ranks, result_output& out) {
-  const int p_count = ranks.size();
-  const int rank = ranks.rank();
   histogram_frame frame;
   for (const int k : mine) frame.add(part_table(load(k), 1));
-  std::vector<std::uint64_t> part_counts(static_cast<std::size_t>(p_count), 0);
-  part_counts[static_cast<std::size_t>(rank)] = mine.size();
-  part_counts = sum_over_ranks(ranks, part_counts);
   {
     const std::vector<byte_buffer> all = ranks.all_gather(frame.bytes());
     frame = histogram_frame();
@@ -105,45 +100,15 @@ void split_histogram(const options& chosen, const std::vector<int>& mine, const 
   const std::vector<int> varying = varying_coordinates(frame.least, frame.most);
   histogram_count counted(chosen.distance, frame.largest_abs_sum, static_cast<int>(varying.size()), chosen.threads);
   const auto block_of = [&](const byte_buffer& part) { return histogram_block(part_table(part, dimension), varying); };
-
-  // Rank r counts the parts of rank r - t at round t unless, for even P at
-  // t = P/2, r is the upper of the two ranks that face each other.
-  const auto counts_at = [&](int r, int t) { return !(p_count % 2 == 0 && 2 * t == p_count && r >= t); };
-  std::uint64_t steps = mine.size() * (mine.size() + 1) / 2;
-  for (int t = 1; 2 * t <= p_count; ++t) {
-    if (counts_at(rank, t)) steps += mine.size() * part_counts[static_cast<std::size_t>((rank - t + p_count) % p_count)];
-  }
-  spectral::console::progress_meter shown("histogram", steps);
-  std::uint64_t done = 0;
-  const auto counted_one = [&] { shown.update(++done); };
-
-  for (std::size_t a = 0; a < mine.size(); ++a) {
-    const histogram_block own = block_of(load(mine[a]));
-    counted.count(own, own, true, 0, 1, nullptr);
-    counted_one();
-    for (std::size_t b = a + 1; b < mine.size(); ++b) {
-      counted.count(own, block_of(load(mine[b])), false, 0, 1, nullptr);
-      counted_one();
-    }
-  }
-  const std::uint64_t rounds = *std::max_element(part_counts.begin(), part_counts.end());
-  for (int t = 1; 2 * t <= p_count; ++t) {
-    const int to = (rank + t) % p_count;
-    const int from = (rank - t + p_count) % p_count;
-    for (std::uint64_t i = 0; i < rounds; ++i) {
-      std::vector<byte_buffer> outgoing(static_cast<std::size_t>(p_count));
-      if (i < mine.size() && counts_at(to, t)) outgoing[static_cast<std::size_t>(to)] = load(mine[i]);
-      std::vector<byte_buffer> incoming = ranks.all_to_all(std::move(outgoing));
-      if (!counts_at(rank, t) || i >= part_counts[static_cast<std::size_t>(from)]) continue;
-      const histogram_block visiting = block_of(incoming[static_cast<std::size_t>(from)]);
-      std::vector<byte_buffer>().swap(incoming);
-      for (const int k : mine) {
-        counted.count(block_of(load(k)), visiting, false, 0, 1, nullptr);
-        counted_one();
-      }
-    }
-  }
-  shown.finish();
+  meet_parts(mine, load, false, ranks, "histogram",
+             [&](std::size_t, const byte_buffer& own, const byte_buffer* other, std::size_t) {
+               const histogram_block rows = block_of(own);
+               if (other == nullptr) {
+                 counted.count(rows, rows, true, 0, 1, nullptr);
+               } else {
+                 counted.count(rows, block_of(*other), false, 0, 1, nullptr);
+               }
+             });
   counted.write(frame.graphs, chosen.input, ranks, out);
 }
 

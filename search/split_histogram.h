@@ -3,13 +3,10 @@
 // at a time (its own parts wait in memory up to --memory, or on its local
 // disk), never every graph's.
 //
-// Each rank counts the pairs within and between its own parts; then, in
-// rounds t = 1 .. P/2, rank r passes its parts one at a time to rank r + t
-// (mod P), which counts them against each of its own.  Every pair of parts
-// is met exactly once (at t = P/2 for even P only the lower rank of each
-// couple counts), and the bins are summed over the ranks at the end: the
-// same counts as one process over all graphs, since a count does not depend
-// on how the pairs were grouped.
+// Every pair of parts meets once on some rank (part_meetings.h), which
+// counts the pairs between them (or within a part met alone); the bins are
+// summed over the ranks at the end: the same counts as one process over
+// all graphs, since a count does not depend on how the pairs were grouped.
 #ifndef SEARCH_SPLIT_HISTOGRAM_H
 #define SEARCH_SPLIT_HISTOGRAM_H
 

@@ -10,7 +10,7 @@
 #include "exact_spectrum.h"
 #include "kd_index.h"
 #include "part_records.h"
-#include "progress.h"
+#include "part_meetings.h"
 #include "spectra_table.h"
 #include "work_ranges.h"
 
@@ -245,7 +245,6 @@ void merge_lines(const std::vector<answer_line>& mine, std::size_t chunk, const 
 void split_neighbours(const options& chosen, const std::vector<int>& mine,
                       const std::function<byte_buffer(int)>& load, const cluster& ranks, result_output& out) {
   const int p_count = ranks.size();
-  const int rank = ranks.rank();
   const graph_order order{chosen.geng_order > 0};
   const bool graph6_names = chosen.names == naming::graph6;
   const auto read = [&](int k) { return read_part(load(k), graph6_names); };
@@ -261,11 +260,7 @@ void split_neighbours(const options& chosen, const std::vector<int>& mine,
     graphs += part.graphs.size();
     for (const int o : part.orders) dimension = std::max(dimension, o);
   }
-  std::vector<std::uint64_t> totals(static_cast<std::size_t>(p_count) + 2, 0);
-  totals[static_cast<std::size_t>(rank)] = mine.size();
-  totals[static_cast<std::size_t>(p_count)] = graphs;
-  totals = sum_over_ranks(ranks, totals);
-  const std::uint64_t all_graphs = totals[static_cast<std::size_t>(p_count)];
+  const std::uint64_t all_graphs = sum_over_ranks(ranks, {graphs})[0];
   {
     std::vector<std::uint64_t> widths(static_cast<std::size_t>(max_order) + 1, 0);
     widths[static_cast<std::size_t>(dimension)] = 1;
@@ -275,41 +270,16 @@ void split_neighbours(const options& chosen, const std::vector<int>& mine,
     }
   }
 
-  std::uint64_t steps = mine.size() * (mine.size() + 1) / 2;
-  for (int t = 1; t < p_count; ++t) steps += mine.size() * totals[static_cast<std::size_t>((rank - t + p_count) % p_count)];
-  spectral::console::progress_meter shown("neighbours", steps);
-  std::uint64_t done = 0;
-  const auto met_one = [&] { shown.update(++done); };
-
-  for (std::size_t a = 0; a < mine.size(); ++a) {
-    const part_graphs own = read(mine[a]);
-    meet(own, answers[a], nullptr, nullptr, dimension, chosen.threads, order);
-    met_one();
-    for (std::size_t b = a + 1; b < mine.size(); ++b) {
-      const part_graphs other = read(mine[b]);
-      meet(own, answers[a], &other, &answers[b], dimension, chosen.threads, order);
-      met_one();
-    }
-  }
-  std::uint64_t rounds = 0;
-  for (int r = 0; r < p_count; ++r) rounds = std::max(rounds, totals[static_cast<std::size_t>(r)]);
-  for (int t = 1; t < p_count; ++t) {
-    const int to = (rank + t) % p_count;
-    const int from = (rank - t + p_count) % p_count;
-    for (std::uint64_t i = 0; i < rounds; ++i) {
-      std::vector<byte_buffer> outgoing(static_cast<std::size_t>(p_count));
-      if (i < mine.size()) outgoing[static_cast<std::size_t>(to)] = load(mine[i]);
-      std::vector<byte_buffer> incoming = ranks.all_to_all(std::move(outgoing));
-      if (i >= totals[static_cast<std::size_t>(from)]) continue;
-      const part_graphs visiting = read_part(incoming[static_cast<std::size_t>(from)], graph6_names);
-      std::vector<byte_buffer>().swap(incoming);
-      for (std::size_t a = 0; a < mine.size(); ++a) {
-        meet(read(mine[a]), answers[a], &visiting, nullptr, dimension, chosen.threads, order);
-        met_one();
-      }
-    }
-  }
-  shown.finish();
+  meet_parts(mine, load, true, ranks, "neighbours",
+             [&](std::size_t a, const byte_buffer& own, const byte_buffer* other, std::size_t b) {
+               const part_graphs rows = read_part(own, graph6_names);
+               if (other == nullptr) {
+                 meet(rows, answers[a], nullptr, nullptr, dimension, chosen.threads, order);
+                 return;
+               }
+               const part_graphs them = read_part(*other, graph6_names);
+               meet(rows, answers[a], &them, b == no_part ? nullptr : &answers[b], dimension, chosen.threads, order);
+             });
 
   // This rank's lines in canonical order, and its extremes.
   std::vector<answer_line> lines;

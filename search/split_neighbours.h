@@ -4,13 +4,12 @@
 // (its own parts wait in memory up to --memory, or on its local disk),
 // never every graph's spectrum.
 //
-// Each rank meets each of its parts with itself and with each of its other
-// parts; then, in rounds t = 1 .. P - 1, rank r passes its parts one at a
-// time to rank r + t (mod P), which meets each with each of its own.  A
-// meeting of parts a and b searches a kd-tree over both for the graphs of
-// a: the least exact distance from g over a and b, and every graph at it,
-// is found (as one process finds it over all graphs), and the least over
-// all meetings, with every graph at it, is the answer over all graphs.
+// Each rank meets each of its own parts with every part (part_meetings.h,
+// every way).  A meeting of parts a and b searches a kd-tree over both for
+// the graphs of a (and of b, when b is the rank's own too): the least exact
+// distance from g over a and b, and every graph at it, is found as one
+// process finds it over all graphs, and the least over all meetings, with
+// every graph at it, is the answer over all graphs.
 // Rank 0 then merges the ranks' answers in the canonical order
 // (split_order.h), a bounded number of lines from each rank at a time.
 #ifndef SEARCH_SPLIT_NEIGHBOURS_H

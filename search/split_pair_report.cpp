@@ -1,6 +1,7 @@
 #include "split_pair_report.h"
 
 #include <algorithm>
+#include <limits>
 #include <string>
 #include <string_view>
 
@@ -32,16 +33,10 @@ struct sent_pair {
 
 }  // namespace
 
-void report_split_pairs(const options& chosen, const std::vector<records::record>& graphs,
-                        const std::vector<table_pair>& pairs, const cluster& ranks, result_output& out) {
-  const bool from_geng = chosen.geng_order > 0;
-  if (chosen.count_only) {
-    const std::uint64_t count = sum_over_ranks(ranks, {pairs.size()})[0];
-    if (ranks.is_root()) out.write(std::to_string(count) + "\n");
-    return;
-  }
+void add_split_pairs(const options& chosen, const std::vector<records::record>& graphs,
+                     const std::vector<table_pair>& pairs, byte_buffer& sent) {
+  if (chosen.count_only) return;
   const bool graph6 = chosen.names == naming::graph6;
-  byte_buffer sent;
   for (const table_pair& p : pairs) {
     sent.resize(sent.size() + spectral::layout::slot_size);
     spectral::layout::put_extended(sent.data() + sent.size() - spectral::layout::slot_size, p.distance);
@@ -51,6 +46,24 @@ void report_split_pairs(const options& chosen, const std::vector<records::record
       put_name(sent, graph6 ? graphs[g].name : std::string_view());
     }
   }
+}
+
+void report_split_pairs(const options& chosen, const std::vector<records::record>& graphs,
+                        const std::vector<table_pair>& pairs, const cluster& ranks, result_output& out) {
+  byte_buffer sent;
+  add_split_pairs(chosen, graphs, pairs, sent);
+  write_split_pairs(chosen, pairs.size(), sent, std::numeric_limits<std::uint64_t>::max(), ranks, out);
+}
+
+void write_split_pairs(const options& chosen, std::uint64_t count, const byte_buffer& sent, std::uint64_t most,
+                       const cluster& ranks, result_output& out) {
+  const bool from_geng = chosen.geng_order > 0;
+  if (chosen.count_only) {
+    const std::uint64_t total = sum_over_ranks(ranks, {count})[0];
+    if (ranks.is_root()) out.write(std::to_string(total) + "\n");
+    return;
+  }
+  const bool graph6 = chosen.names == naming::graph6;
   const std::vector<byte_buffer> all = ranks.gather(sent);
   if (!ranks.is_root()) return;
 
@@ -82,6 +95,7 @@ void report_split_pairs(const options& chosen, const std::vector<records::record
   });
   std::string text;
   char buffer[64];
+  if (found.size() > most) found.resize(most);
   for (const sent_pair& p : found) {
     text.clear();
     for (int k = 0; k < 2; ++k) {

@@ -5,6 +5,7 @@
 #ifndef SEARCH_SPLIT_PAIR_REPORT_H
 #define SEARCH_SPLIT_PAIR_REPORT_H
 
+#include <cstdint>
 #include <vector>
 
 #include "cluster.h"
@@ -19,6 +20,14 @@ namespace spectral_search {
 // the table the pairs were found in; collective.
 void report_split_pairs(const options& chosen, const std::vector<records::record>& graphs,
                         const std::vector<table_pair>& pairs, const cluster& ranks, result_output& out);
+
+// The same in two steps, for pairs found a few graphs at a time: each
+// batch's pairs appended to sent (nothing under --count), then, collective,
+// the `count` pairs of every rank written, at most `most` of them.
+void add_split_pairs(const options& chosen, const std::vector<records::record>& graphs,
+                     const std::vector<table_pair>& pairs, byte_buffer& sent);
+void write_split_pairs(const options& chosen, std::uint64_t count, const byte_buffer& sent, std::uint64_t most,
+                       const cluster& ranks, result_output& out);
 
 }  // namespace spectral_search
 

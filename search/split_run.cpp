@@ -1,9 +1,12 @@
 #include "split_run.h"
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <csignal>
 #include <cstdio>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <memory>
 #include <stdexcept>
@@ -15,6 +18,7 @@
 #include "part_records.h"
 #include "spill_buckets.h"
 #include "split_below.h"
+#include "split_below_blocks.h"
 #include "split_below_projection.h"
 #include "split_cospectral.h"
 #include "split_histogram.h"
@@ -88,6 +92,17 @@ void wait_for_writer(const std::string& fifo) {
   std::string line;
   while (std::getline(gate, line)) {
   }
+}
+
+// Whether every rank's parts together fit in half of --memory, the half a
+// rank holds its parts in: then a split that may send any rank all the
+// spectra (an edge class, a slice of a projection, or all of them) stays
+// within it.
+bool fits_one_rank(const options& chosen, const std::vector<int>& mine, const std::function<std::uint64_t(int)>& size,
+                   const cluster& ranks) {
+  std::uint64_t bytes = 0;
+  for (const int k : mine) bytes += size(k);
+  return sum_over_ranks(ranks, {bytes})[0] <= chosen.memory_bytes / 2;
 }
 
 void barrier(const cluster& ranks) {
@@ -200,6 +215,15 @@ void run_split(options chosen, const cluster& ranks, const split_settings& setti
     split_histogram(chosen, mine, copy, ranks, out);
   } else if (chosen.what == command::neighbours) {
     split_neighbours(chosen, mine, copy, ranks, out);
+  } else if (!fits_one_rank(chosen, mine, [&](int k) {
+               const std::string dir = holder(dirs, k, m);
+               struct stat info;
+               if (dir.empty()) return held.size_of(static_cast<std::size_t>(k));
+               return ::stat(checkpoint::part_path(dir, k, m).c_str(), &info) == 0 ? static_cast<std::uint64_t>(info.st_size) : 0;
+             }, ranks)) {
+    // below and nearest whose spectra together outgrow what a rank may
+    // hold: two parts at a time.
+    split_pairs_by_blocks(chosen, mine, copy, ranks, out);
   } else {
     std::vector<byte_buffer> parts;
     for (const int k : mine) parts.push_back(take(k));
