@@ -1,9 +1,9 @@
-// The second phase of a split nearest (below is split by edge class or by
-// projection instead, the histogram and neighbours by blocks):
-// every rank receives every part's spectra (one all-gather), puts them in
-// the canonical order (split_order.h) and answers for its rows
-// (pair_commands.h).  Each rank holds all the spectra: 8 bytes per
-// eigenvalue per graph, as one process would.
+// The second phase of a split nearest or neighbours whose spectra fit in
+// what one rank may hold (beyond, they meet two parts at a time, see
+// split_below_blocks.h and split_neighbours.h; below is split by edge class
+// or by projection, the histogram by parts): every rank receives every
+// part's spectra (one all-gather), puts them in the canonical order
+// (split_order.h) and answers for its rows (pair_commands.h).
 #ifndef SEARCH_SPLIT_PAIRS_H
 #define SEARCH_SPLIT_PAIRS_H
 

@@ -194,6 +194,12 @@ void run_split(options chosen, const cluster& ranks, const split_settings& setti
     const std::string dir = holder(dirs, k, m);
     return dir.empty() ? held.take(static_cast<std::size_t>(k)) : checkpoint::read_part(dir, description, k, m).records;
   };
+  const auto part_size = [&](int k) -> std::uint64_t {
+    const std::string dir = holder(dirs, k, m);
+    if (dir.empty()) return held.size_of(static_cast<std::size_t>(k));
+    struct stat info;
+    return ::stat(checkpoint::part_path(dir, k, m).c_str(), &info) == 0 ? static_cast<std::uint64_t>(info.st_size) : 0;
+  };
   const auto copy = [&](int k) -> byte_buffer {
     const std::string dir = holder(dirs, k, m);
     return dir.empty() ? held.copy(static_cast<std::size_t>(k)) : checkpoint::read_part(dir, description, k, m).records;
@@ -212,18 +218,17 @@ void run_split(options chosen, const cluster& ranks, const split_settings& setti
     split_cospectral(chosen, rounds, [&](std::size_t i) { return i < mine.size() ? take(mine[i]) : byte_buffer(); },
                      ranks, settings.spill_dir, out);
   } else if (chosen.what == command::histogram) {
+    // Each pair once wherever it is counted: by parts, always.
     split_histogram(chosen, mine, copy, ranks, out);
-  } else if (chosen.what == command::neighbours) {
-    split_neighbours(chosen, mine, copy, ranks, out);
-  } else if (!fits_one_rank(chosen, mine, [&](int k) {
-               const std::string dir = holder(dirs, k, m);
-               struct stat info;
-               if (dir.empty()) return held.size_of(static_cast<std::size_t>(k));
-               return ::stat(checkpoint::part_path(dir, k, m).c_str(), &info) == 0 ? static_cast<std::uint64_t>(info.st_size) : 0;
-             }, ranks)) {
-    // below and nearest whose spectra together outgrow what a rank may
-    // hold: two parts at a time.
-    split_pairs_by_blocks(chosen, mine, copy, ranks, out);
+  } else if (!fits_one_rank(chosen, mine, part_size, ranks)) {
+    // Spectra that together outgrow what a rank may hold: two parts at a
+    // time.  (Within it, every rank searching one table of all is the
+    // faster way: a meeting searches a tree of two parts.)
+    if (chosen.what == command::neighbours) {
+      split_neighbours(chosen, mine, copy, ranks, out);
+    } else {
+      split_pairs_by_blocks(chosen, mine, copy, ranks, out);
+    }
   } else {
     std::vector<byte_buffer> parts;
     for (const int k : mine) parts.push_back(take(k));
