@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "part_records.h"
 #include "progress.h"
 
 namespace spectral_search {
@@ -53,6 +54,26 @@ void meet_parts(const std::vector<int>& mine, const std::function<byte_buffer(in
     }
   }
   shown.finish();
+}
+
+void send_part_by_part(const std::vector<int>& mine, const std::function<byte_buffer(int)>& load, const cluster& ranks,
+                       const std::function<void(const records::record&, std::vector<byte_buffer>&)>& route,
+                       std::vector<byte_buffer>& received) {
+  std::vector<std::uint64_t> counts(static_cast<std::size_t>(ranks.size()), 0);
+  counts[static_cast<std::size_t>(ranks.rank())] = mine.size();
+  counts = sum_over_ranks(ranks, counts);
+  const std::uint64_t rounds = *std::max_element(counts.begin(), counts.end());
+  for (std::uint64_t i = 0; i < rounds; ++i) {
+    std::vector<byte_buffer> outgoing(static_cast<std::size_t>(ranks.size()));
+    if (i < mine.size()) {
+      const byte_buffer part = load(mine[i]);
+      records::reader read(part, "a part");
+      for (records::record r; read.next(r);) route(r, outgoing);
+    }
+    for (byte_buffer& theirs : ranks.all_to_all(std::move(outgoing))) {
+      if (!theirs.empty()) received.push_back(std::move(theirs));
+    }
+  }
 }
 
 }  // namespace spectral_search

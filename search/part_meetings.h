@@ -1,6 +1,8 @@
-// The pairs of parts of a split run, met two parts at a time, so that a
-// rank holds two parts' spectra at once rather than every graph's: the
-// way the pair commands run when the spectra outgrow a rank's memory.
+// How a split run's parts travel between ranks without a rank holding more
+// than a few of them: sent one at a time to where their graphs belong, or
+// met two at a time, so that a rank holds two parts' spectra at once
+// rather than every graph's (the way the pair commands run when the
+// spectra outgrow a rank's memory).
 //
 // Each rank meets each of its own parts alone and with each of its other
 // own parts; then, in rounds t = 1, 2, ..., rank r passes its parts one at
@@ -18,6 +20,7 @@
 #include <vector>
 
 #include "cluster.h"
+#include "part_records.h"
 
 namespace spectral_search {
 
@@ -32,6 +35,15 @@ using part_meeting =
 // names the progress shown.
 void meet_parts(const std::vector<int>& mine, const std::function<byte_buffer(int)>& load, bool every_way,
                 const cluster& ranks, const char* label, const part_meeting& meet);
+
+// The records of this rank's parts sent where route puts them (appending
+// each record's bytes to outgoing[rank]), one part a round, so that a rank
+// holds one of its parts at a time besides what it receives; what every
+// rank sent here is appended to received, a block per round and sender.
+// Collective.
+void send_part_by_part(const std::vector<int>& mine, const std::function<byte_buffer(int)>& load, const cluster& ranks,
+                       const std::function<void(const records::record&, std::vector<byte_buffer>&)>& route,
+                       std::vector<byte_buffer>& received);
 
 }  // namespace spectral_search
 

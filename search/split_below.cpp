@@ -7,6 +7,7 @@
 
 #include "exact_spectrum.h"
 #include "pair_commands.h"
+#include "part_meetings.h"
 #include "part_records.h"
 #include "split_order.h"
 #include "split_pair_report.h"
@@ -45,20 +46,26 @@ bool below_by_edges(const options& chosen) {
   return chosen.what == command::below && trace_is_twice_edges(chosen.matrix) && chosen.distance <= 2;
 }
 
-bool split_below_by_edges(const options& chosen, std::vector<byte_buffer>& parts, const cluster& ranks,
-                          result_output& out) {
+bool split_below_by_edges(const options& chosen, const std::vector<int>& mine,
+                          const std::function<byte_buffer(int)>& load, const cluster& ranks, result_output& out) {
   const long double bound = below_bound(chosen.distance);
   // The classes over all ranks: every rank's (m, graphs, low, high).
-  std::map<std::int64_t, edge_class> mine;
-  for (const records::record& r : records::all_records(parts, "a part")) {
-    const std::int64_t t = tick_sum(r);
-    edge_class& c = mine[edge_count(t)];
-    ++c.graphs;
-    c.low = std::min(c.low, t);
-    c.high = std::max(c.high, t);
+  std::map<std::int64_t, edge_class> own;
+  std::uint64_t bytes = 0;
+  for (const int k : mine) {
+    const byte_buffer part = load(k);
+    bytes += part.size();
+    records::reader read(part, "a part");
+    for (records::record r; read.next(r);) {
+      const std::int64_t t = tick_sum(r);
+      edge_class& c = own[edge_count(t)];
+      ++c.graphs;
+      c.low = std::min(c.low, t);
+      c.high = std::max(c.high, t);
+    }
   }
   byte_buffer summary;
-  for (const auto& [m, c] : mine) {
+  for (const auto& [m, c] : own) {
     for (const std::int64_t v : {m, static_cast<std::int64_t>(c.graphs), c.low, c.high}) put(summary, static_cast<std::uint64_t>(v));
   }
   std::map<std::int64_t, edge_class> classes;
@@ -85,20 +92,29 @@ bool split_below_by_edges(const options& chosen, std::vector<byte_buffer>& parts
   std::sort(by_size.begin(), by_size.end(), [](const auto& a, const auto& b) {
     return a.first != b.first ? a.first > b.first : a.second < b.second;
   });
-  std::vector<std::uint64_t> load(static_cast<std::size_t>(ranks.size()), 0);
+  std::vector<std::uint64_t> loads(static_cast<std::size_t>(ranks.size()), 0);
   std::map<std::int64_t, std::size_t> owner;
   for (const auto& [graphs, m] : by_size) {
-    const std::size_t r = static_cast<std::size_t>(std::min_element(load.begin(), load.end()) - load.begin());
+    const std::size_t r = static_cast<std::size_t>(std::min_element(loads.begin(), loads.end()) - loads.begin());
     owner[m] = r;
-    load[r] += graphs;
+    loads[r] += graphs;
   }
-  std::vector<byte_buffer> outgoing(static_cast<std::size_t>(ranks.size()));
-  for (const records::record& r : records::all_records(parts, "a part")) {
+  // The busiest rank's share, at the mean bytes of a record.
+  std::uint64_t own_graphs = 0;
+  for (const auto& [m, c] : own) own_graphs += c.graphs;
+  const std::vector<std::uint64_t> totals = sum_over_ranks(ranks, {bytes, own_graphs});
+  if (totals[1] > 0) {
+    const long double share = static_cast<long double>(*std::max_element(loads.begin(), loads.end())) *
+                              static_cast<long double>(totals[0]) / static_cast<long double>(totals[1]);
+    if (share > static_cast<long double>(chosen.memory_bytes / 2)) return false;
+  }
+
+  // Part by part to the classes' ranks.
+  std::vector<byte_buffer> received;
+  send_part_by_part(mine, load, ranks, [&](const records::record& r, std::vector<byte_buffer>& outgoing) {
     byte_buffer& to = outgoing[owner.at(edge_count(tick_sum(r)))];
     to.insert(to.end(), r.bytes, r.bytes + r.size);
-  }
-  std::vector<byte_buffer>().swap(parts);
-  const std::vector<byte_buffer> received = ranks.all_to_all(std::move(outgoing));
+  }, received);
 
   // This rank's classes, their pairs.
   std::vector<records::record> graphs = records::all_records(received, "an exchange");

@@ -8,11 +8,15 @@
 // The argument holds for exact eigenvalues; those here are rounded to
 // 10^-12, so the split is taken only when the spectra read show it exact:
 // between neighbouring edge classes the sums of the ticks must lie further
-// apart than the bound, by a margin for the x87 sums.  Otherwise the caller
-// splits below by projection (split_below_projection.h).
+// apart than the bound, by a margin for the x87 sums.  It is declined too
+// when the busiest rank would receive more than half of --memory of
+// spectra.  Either way the caller splits below by projection
+// (split_below_projection.h) or, past that, over meetings of parts
+// (split_below_blocks.h).  A rank's parts are read and sent one at a time.
 #ifndef SEARCH_SPLIT_BELOW_H
 #define SEARCH_SPLIT_BELOW_H
 
+#include <functional>
 #include <vector>
 
 #include "cluster.h"
@@ -24,10 +28,12 @@ namespace spectral_search {
 // Whether the command is below D with D <= 2 for L or Q.
 bool below_by_edges(const options& chosen);
 
-// Answers below D by edge classes and returns true, or returns false with
-// parts untouched when the spectra do not separate the classes.
-bool split_below_by_edges(const options& chosen, std::vector<byte_buffer>& parts, const cluster& ranks,
-                          result_output& out);
+// Answers below D by edge classes and returns true, or returns false when
+// the spectra do not separate the classes or the busiest rank's share
+// would outgrow half of --memory.  mine: this rank's parts; load(k) gives
+// part k's records (as often as asked).  Collective.
+bool split_below_by_edges(const options& chosen, const std::vector<int>& mine,
+                          const std::function<byte_buffer(int)>& load, const cluster& ranks, result_output& out);
 
 }  // namespace spectral_search
 

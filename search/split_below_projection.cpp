@@ -7,6 +7,7 @@
 #include "exact_spectrum.h"
 #include "graph.h"
 #include "pair_commands.h"
+#include "part_meetings.h"
 #include "part_records.h"
 #include "spectra_table.h"
 #include "split_order.h"
@@ -36,23 +37,17 @@ std::int64_t coordinate(const records::record& r, int c) {
 }
 
 // The coordinate whose values over every rank's graphs span the widest
-// range (the lowest of equals), so that equal counts make narrow slices.
-int widest_coordinate(const std::vector<records::record>& graphs, const cluster& ranks) {
-  std::vector<std::int64_t> low(max_order, std::numeric_limits<std::int64_t>::max());
-  std::vector<std::int64_t> high(max_order, std::numeric_limits<std::int64_t>::min());
-  int dimension = 1;
-  for (const records::record& g : graphs) dimension = std::max(dimension, records::spectrum_order(g));
-  for (const records::record& g : graphs) {
-    for (int c = 0; c < dimension; ++c) {
-      low[static_cast<std::size_t>(c)] = std::min(low[static_cast<std::size_t>(c)], coordinate(g, c));
-      high[static_cast<std::size_t>(c)] = std::max(high[static_cast<std::size_t>(c)], coordinate(g, c));
-    }
-  }
+// range (the lowest of equals), so that equal counts make narrow slices;
+// low and high are this rank's ranges, coordinate by coordinate.
+int widest_coordinate(std::vector<std::int64_t> low, std::vector<std::int64_t> high, const cluster& ranks) {
   byte_buffer mine;
-  for (int c = 0; c < dimension; ++c) {
-    put(mine, static_cast<std::uint64_t>(low[static_cast<std::size_t>(c)]));
-    put(mine, static_cast<std::uint64_t>(high[static_cast<std::size_t>(c)]));
+  for (std::size_t c = 0; c < low.size(); ++c) {
+    put(mine, static_cast<std::uint64_t>(low[c]));
+    put(mine, static_cast<std::uint64_t>(high[c]));
   }
+  // Other ranks may have graphs of larger orders.
+  low.resize(max_order, std::numeric_limits<std::int64_t>::max());
+  high.resize(max_order, std::numeric_limits<std::int64_t>::min());
   if (ranks.size() > 1) {
     for (const byte_buffer& theirs : ranks.all_gather(mine)) {
       for (std::size_t c = 0; 16 * c + 16 <= theirs.size(); ++c) {
@@ -72,6 +67,39 @@ int widest_coordinate(const std::vector<records::record>& graphs, const cluster&
     }
   }
   return widest;
+}
+
+// This rank's per-coordinate ranges over its parts' graphs, each padded to
+// the largest order among them (as the table pads them).
+void coordinate_ranges(const std::vector<int>& mine, const std::function<byte_buffer(int)>& load,
+                       std::vector<std::int64_t>& low, std::vector<std::int64_t>& high) {
+  low.assign(max_order, std::numeric_limits<std::int64_t>::max());
+  high.assign(max_order, std::numeric_limits<std::int64_t>::min());
+  int dimension = 1;
+  std::vector<int> orders_seen(max_order + 1, 0);
+  for (const int k : mine) {
+    const byte_buffer part = load(k);
+    records::reader read(part, "a part");
+    for (records::record g; read.next(g);) {
+      const int order = records::spectrum_order(g);
+      dimension = std::max(dimension, order);
+      orders_seen[static_cast<std::size_t>(order)] = 1;
+      for (int c = 0; c < order; ++c) {
+        low[static_cast<std::size_t>(c)] = std::min(low[static_cast<std::size_t>(c)], coordinate(g, c));
+        high[static_cast<std::size_t>(c)] = std::max(high[static_cast<std::size_t>(c)], coordinate(g, c));
+      }
+    }
+  }
+  // A graph of order o counts 0 in every coordinate from o on.
+  for (int order = 0; order < dimension; ++order) {
+    if (orders_seen[static_cast<std::size_t>(order)] == 0) continue;
+    for (int c = order; c < dimension; ++c) {
+      low[static_cast<std::size_t>(c)] = std::min<std::int64_t>(low[static_cast<std::size_t>(c)], 0);
+      high[static_cast<std::size_t>(c)] = std::max<std::int64_t>(high[static_cast<std::size_t>(c)], 0);
+    }
+  }
+  low.resize(static_cast<std::size_t>(dimension));
+  high.resize(static_cast<std::size_t>(dimension));
 }
 
 // The reach in ticks beyond which no pair below `bound` can span: the
@@ -129,27 +157,41 @@ projection_slices slices_of(std::vector<std::int64_t> values, std::size_t slices
   return cut;
 }
 
-void split_below_by_projection(const options& chosen, std::vector<byte_buffer>& parts, const cluster& ranks,
-                               result_output& out) {
+bool split_below_by_projection(const options& chosen, const std::vector<int>& mine,
+                               const std::function<byte_buffer(int)>& load, const cluster& ranks, result_output& out) {
   const long double bound = below_bound(chosen.distance);
   const std::int64_t reach = reach_for(bound);
-  std::vector<byte_buffer> received;
-  int c = 0;
-  projection_slices slices;
-  {
-    const std::vector<records::record> held = records::all_records(parts, "a part");
-    c = widest_coordinate(held, ranks);
-    std::vector<std::int64_t> values(held.size());
-    for (std::size_t k = 0; k < held.size(); ++k) values[k] = coordinate(held[k], c);
-    slices = slices_of(values, static_cast<std::size_t>(ranks.size()), ranks);
-    std::vector<byte_buffer> outgoing(static_cast<std::size_t>(ranks.size()));
-    for (std::size_t k = 0; k < held.size(); ++k) {
-      const auto [first, last] = slices.reached(values[k], reach);
-      for (std::size_t r = first; r <= last; ++r) outgoing[r].insert(outgoing[r].end(), held[k].bytes, held[k].bytes + held[k].size);
-    }
-    std::vector<byte_buffer>().swap(parts);
-    received = ranks.all_to_all(std::move(outgoing));
+  std::vector<std::int64_t> low;
+  std::vector<std::int64_t> high;
+  coordinate_ranges(mine, load, low, high);
+  const int c = widest_coordinate(low, high, ranks);
+  std::vector<std::int64_t> values;
+  for (const int k : mine) {
+    const byte_buffer part = load(k);
+    records::reader read(part, "a part");
+    for (records::record g; read.next(g);) values.push_back(coordinate(g, c));
   }
+  const projection_slices slices = slices_of(values, static_cast<std::size_t>(ranks.size()), ranks);
+  // What each rank would receive, before anything is sent.
+  {
+    std::vector<std::uint64_t> bytes(static_cast<std::size_t>(ranks.size()), 0);
+    std::size_t at = 0;
+    for (const int k : mine) {
+      const byte_buffer part = load(k);
+      records::reader read(part, "a part");
+      for (records::record g; read.next(g); ++at) {
+        const auto [first, last] = slices.reached(values[at], reach);
+        for (std::size_t r = first; r <= last; ++r) bytes[r] += g.size;
+      }
+    }
+    bytes = sum_over_ranks(ranks, bytes);
+    if (*std::max_element(bytes.begin(), bytes.end()) > chosen.memory_bytes / 2) return false;
+  }
+  std::vector<byte_buffer> received;
+  send_part_by_part(mine, load, ranks, [&](const records::record& g, std::vector<byte_buffer>& outgoing) {
+    const auto [first, last] = slices.reached(coordinate(g, c), reach);
+    for (std::size_t r = first; r <= last; ++r) outgoing[r].insert(outgoing[r].end(), g.bytes, g.bytes + g.size);
+  }, received);
 
   std::vector<records::record> graphs = records::all_records(received, "an exchange");
   const bool from_geng = chosen.geng_order > 0;
@@ -162,6 +204,7 @@ void split_below_by_projection(const options& chosen, std::vector<byte_buffer>& 
                              [&](const table_pair& p) { return slices.owner(coordinate(graphs[p.first], c)) != rank; }),
               pairs.end());
   report_split_pairs(chosen, graphs, pairs, ranks, out);
+  return true;
 }
 
 }  // namespace spectral_search

@@ -15,6 +15,7 @@
 #define SEARCH_SPLIT_BELOW_PROJECTION_H
 
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 #include "cluster.h"
@@ -41,9 +42,12 @@ struct projection_slices {
 // values; the same cuts on every rank.  Collective.
 projection_slices slices_of(std::vector<std::int64_t> values, std::size_t slices, const cluster& ranks);
 
-// Answers below D from the parts' spectra; parts are released.
-void split_below_by_projection(const options& chosen, std::vector<byte_buffer>& parts, const cluster& ranks,
-                               result_output& out);
+// Answers below D from the spectra of this rank's parts (mine; load(k)
+// gives part k's records, as often as asked), sent one part at a time, and
+// returns true; or returns false, before anything is sent, when the
+// busiest rank would receive more than half of --memory.  Collective.
+bool split_below_by_projection(const options& chosen, const std::vector<int>& mine,
+                               const std::function<byte_buffer(int)>& load, const cluster& ranks, result_output& out);
 
 }  // namespace spectral_search
 

@@ -220,6 +220,12 @@ void run_split(options chosen, const cluster& ranks, const split_settings& setti
   } else if (chosen.what == command::histogram) {
     // Each pair once wherever it is counted: by parts, always.
     split_histogram(chosen, mine, copy, ranks, out);
+  } else if (chosen.what == command::below) {
+    // By edge class, else by projection, each while the busiest rank's
+    // share fits in half of --memory; else two parts at a time.
+    if (below_by_edges(chosen) && split_below_by_edges(chosen, mine, copy, ranks, out)) return;
+    if (split_below_by_projection(chosen, mine, copy, ranks, out)) return;
+    split_pairs_by_blocks(chosen, mine, copy, ranks, out);
   } else if (!fits_one_rank(chosen, mine, part_size, ranks)) {
     // Spectra that together outgrow what a rank may hold: two parts at a
     // time.  (Within it, every rank searching one table of all is the
@@ -232,11 +238,6 @@ void run_split(options chosen, const cluster& ranks, const split_settings& setti
   } else {
     std::vector<byte_buffer> parts;
     for (const int k : mine) parts.push_back(take(k));
-    if (below_by_edges(chosen) && split_below_by_edges(chosen, parts, ranks, out)) return;
-    if (chosen.what == command::below) {
-      split_below_by_projection(chosen, parts, ranks, out);
-      return;
-    }
     split_pair_command(chosen, std::move(parts), ranks, out);
   }
 }
