@@ -249,8 +249,8 @@ void split_neighbours(const options& chosen, const std::vector<int>& mine,
   const bool graph6_names = chosen.names == naming::graph6;
   const auto read = [&](int k) { return read_part(load(k), graph6_names); };
 
-  // The answers of this rank's graphs, part by part; the dimension and the
-  // number of parts of every rank.
+  // The answers of this rank's graphs, part by part; the number of graphs
+  // and the largest order over every rank.
   std::vector<std::vector<answer>> answers;
   std::uint64_t graphs = 0;
   int dimension = 1;
