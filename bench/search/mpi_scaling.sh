@@ -13,9 +13,9 @@
 # least 1).  At 10 vertices a run takes some 4 minutes on one rank.
 #
 # --long: the adjacency count on 11 vertices (published 215,331,676): about
-# 10^9 graphs on 2 ranks (default) in 512 parts, hours on 2 cores, some
-# 56 GB of keys spilled under TMPDIR (see docs/scaling.md); resumable with
-# --checkpoint DIR (another 56 GB of disk).
+# 10^9 graphs on 2 ranks (default) in 512 parts, nearly 2 hours on 2 cores,
+# some 48 GB of keys spilled under TMPDIR (see docs/scaling.md); resumable
+# with --checkpoint DIR (another 48 GB of disk).
 set -euo pipefail
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
 root="$(cd "$here/../.." && pwd)"
