@@ -165,25 +165,26 @@ bool split_below_by_projection(const options& chosen, const std::vector<int>& mi
   std::vector<std::int64_t> high;
   coordinate_ranges(mine, load, low, high);
   const int c = widest_coordinate(low, high, ranks);
+  // Each graph's projection and record size, in one reading of the parts.
   std::vector<std::int64_t> values;
+  std::vector<std::uint32_t> sizes;
   for (const int k : mine) {
     const byte_buffer part = load(k);
     records::reader read(part, "a part");
-    for (records::record g; read.next(g);) values.push_back(coordinate(g, c));
+    for (records::record g; read.next(g);) {
+      values.push_back(coordinate(g, c));
+      sizes.push_back(static_cast<std::uint32_t>(g.size));
+    }
   }
   const projection_slices slices = slices_of(values, static_cast<std::size_t>(ranks.size()), ranks);
   // What each rank would receive, before anything is sent.
   {
     std::vector<std::uint64_t> bytes(static_cast<std::size_t>(ranks.size()), 0);
-    std::size_t at = 0;
-    for (const int k : mine) {
-      const byte_buffer part = load(k);
-      records::reader read(part, "a part");
-      for (records::record g; read.next(g); ++at) {
-        const auto [first, last] = slices.reached(values[at], reach);
-        for (std::size_t r = first; r <= last; ++r) bytes[r] += g.size;
-      }
+    for (std::size_t at = 0; at < values.size(); ++at) {
+      const auto [first, last] = slices.reached(values[at], reach);
+      for (std::size_t r = first; r <= last; ++r) bytes[r] += sizes[at];
     }
+    std::vector<std::uint32_t>().swap(sizes);
     bytes = sum_over_ranks(ranks, bytes);
     if (*std::max_element(bytes.begin(), bytes.end()) > chosen.memory_bytes / 2) return false;
   }
