@@ -7,6 +7,8 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <string_view>
+#include <vector>
 
 namespace spectral::layout {
 
@@ -41,6 +43,36 @@ inline long double get_extended(const unsigned char* slot) {
   std::memcpy(&value, slot, extended_bytes);
   return value;
 }
+
+inline void put_uint64(unsigned char* at, std::uint64_t value) {
+  for (int k = 0; k < 8; ++k) at[k] = static_cast<unsigned char>(value >> (8 * k));
+}
+
+inline std::uint64_t get_uint64(const unsigned char* at) {
+  std::uint64_t value = 0;
+  for (int k = 0; k < 8; ++k) value |= static_cast<std::uint64_t>(at[k]) << (8 * k);
+  return value;
+}
+
+// Appending to a growing block of bytes, for layouts built field by field.
+using bytes = std::vector<unsigned char>;
+
+inline void append_int32(bytes& out, std::int32_t value) {
+  out.resize(out.size() + 4);
+  put_int32(out.data() + out.size() - 4, value);
+}
+
+inline void append_uint64(bytes& out, std::uint64_t value) {
+  out.resize(out.size() + 8);
+  put_uint64(out.data() + out.size() - 8, value);
+}
+
+inline void append_extended(bytes& out, long double value) {
+  out.resize(out.size() + slot_size);
+  put_extended(out.data() + out.size() - slot_size, value);
+}
+
+inline void append_text(bytes& out, std::string_view text) { out.insert(out.end(), text.begin(), text.end()); }
 
 }  // namespace spectral::layout
 

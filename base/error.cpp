@@ -34,6 +34,17 @@ error error::with_message(error_kind kind, const std::string& file, const std::s
   return e;
 }
 
+error error::usage(const std::string& message) { return with_message(error_kind::usage, "", message); }
+
+error error::failure(const std::string& message) { return with_message(error_kind::failure, "", message); }
+
+error error::in_input(const std::string& file, const std::string& message, std::int64_t line, std::int64_t graph) {
+  error e(verbatim{}, error_kind::input, file, message);
+  e.line_ = line;
+  e.graph_ = graph;
+  return e;
+}
+
 error error::from_system(error_kind kind, const std::string& file, const std::string& what_failed, int code) {
   error e(kind, file, what_failed, std::strerror(code));
   e.system_code_ = code;
@@ -50,7 +61,9 @@ error error::as(error_kind kind) const {
   return copy;
 }
 
-int exit_status_for(const error& e) { return e.kind() == error_kind::no_catalogue ? 1 : 2; }
+int exit_status_for(const error& e) {
+  return e.kind() == error_kind::no_catalogue || e.kind() == error_kind::usage ? 1 : 2;
+}
 
 int report_error(const char* tool_name, const error& e) {
   std::fflush(stdout);

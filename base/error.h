@@ -17,6 +17,9 @@ enum class error_kind {
   file,              // a file operation failed: exit status 2
   no_catalogue,      // the catalogue cannot be opened or read at all: exit status 1
   missing_file,      // a file a query reads is not there: the query is abandoned
+  usage,             // a command line that cannot be used: exit status 1
+  input,             // input that cannot be read as what it should hold: exit status 2
+  failure,           // a run that cannot go on (a checkpoint of another run, no memory, ...): exit status 2
 };
 
 class error : public std::runtime_error {
@@ -39,6 +42,18 @@ class error : public std::runtime_error {
   std::int64_t line() const { return line_; }  // 0: no line
   int system_code() const { return system_code_; }  // 0: not a system error
 
+  // A command line that cannot be used, or a run that cannot go on: the
+  // message as it stands, naming no file.
+  static error usage(const std::string& message);
+  static error failure(const std::string& message);
+  // Input that cannot be read: the message names `file` (and the line and
+  // graph where there are some) in the text the caller composed.
+  static error in_input(const std::string& file, const std::string& message, std::int64_t line = 0,
+                        std::int64_t graph = 0);
+
+  // The graph the error concerns (its number in the input), 0 for none.
+  std::int64_t graph() const { return graph_; }
+
   // A copy of another kind (a failed open that a query reports as a missing file).
   error as(error_kind kind) const;
 
@@ -51,11 +66,12 @@ class error : public std::runtime_error {
   std::string what_failed_;
   std::string reason_;
   std::int64_t line_;
+  std::int64_t graph_ = 0;
   int system_code_ = 0;
 };
 
 // The exit status of a program ended by `e`: 1 when there was no catalogue to
-// read, 2 for every other failure.
+// read or the command line cannot be used, 2 for every other failure.
 int exit_status_for(const error& e);
 
 // Writes "tool: message" on standard error (standard output flushed first,

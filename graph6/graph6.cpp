@@ -2,7 +2,7 @@
 
 #include <cctype>
 
-namespace graph6 {
+namespace spectral::graph6 {
 
 namespace {
 
@@ -188,4 +188,4 @@ bool line_reader::next() {
   return true;
 }
 
-}  // namespace graph6
+}  // namespace spectral::graph6

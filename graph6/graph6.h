@@ -19,7 +19,7 @@
 #include <string>
 #include <string_view>
 
-namespace graph6 {
+namespace spectral::graph6 {
 
 // The largest order whose graph6 form starts with a one-byte N(n).
 constexpr int max_order = 62;
@@ -108,6 +108,6 @@ class line_reader {
   long long line_number_ = 0;
 };
 
-}  // namespace graph6
+}  // namespace spectral::graph6
 
 #endif

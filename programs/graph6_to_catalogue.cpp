@@ -48,7 +48,7 @@ constexpr const char* usage_text =
     "  nauty-geng 7 | graph6_to_catalogue > graphs.txt\n";
 
 struct options {
-  graph6::matrix_kind kind = graph6::matrix_kind::adjacency;
+  spectral::graph6::matrix_kind kind = spectral::graph6::matrix_kind::adjacency;
   const char* input = nullptr;  // null: standard input
   bool help = false;
   bool version = false;
@@ -69,9 +69,9 @@ bool parseArguments(int argc, char** argv, options& chosen) {
     } else if (!only_names && argument == "--plain") {
       chosen.plain = true;
     } else if (!only_names && (argument == "-A" || argument == "--adjacency")) {
-      chosen.kind = graph6::matrix_kind::adjacency;
+      chosen.kind = spectral::graph6::matrix_kind::adjacency;
     } else if (!only_names && (argument == "-L" || argument == "--laplacian")) {
-      chosen.kind = graph6::matrix_kind::laplacian;
+      chosen.kind = spectral::graph6::matrix_kind::laplacian;
     } else if (!only_names && argument.size() > 1 && argument[0] == '-') {
       std::fprintf(stderr, "%s: unknown option \"%s\" (see %s --help)\n", program, argument.c_str(), program);
       return false;
@@ -129,17 +129,17 @@ int main(int argc, char** argv) {
     source = std::string("\"") + chosen.input + "\"";
   }
 
-  graph6::line_reader lines(in);
-  graph6::graph g;
+  spectral::graph6::line_reader lines(in);
+  spectral::graph6::graph g;
   long long graph_number = 0;
   warning_tally empty_graphs;
   warning_tally large_graphs;
   int status = 0;
 
   while (lines.next()) {
-    const graph6::decode_result result = graph6::decode_line(lines.text(), g, lines.length());
-    if (result.status == graph6::decode_status::blank) continue;
-    if (result.status != graph6::decode_status::graph) {
+    const spectral::graph6::decode_result result = spectral::graph6::decode_line(lines.text(), g, lines.length());
+    if (result.status == spectral::graph6::decode_status::blank) continue;
+    if (result.status != spectral::graph6::decode_status::graph) {
       std::fflush(stdout);
       std::fprintf(stderr, "%s: %s, line %lld: %s\n", program, source.c_str(), lines.line_number(),
                    result.message.c_str());
@@ -152,16 +152,16 @@ int main(int argc, char** argv) {
                         program, source.c_str(), lines.line_number(), graph_number);
       continue;
     }
-    if (g.order > graph6::max_catalogue_order) {
+    if (g.order > spectral::graph6::max_catalogue_order) {
       large_graphs.note(
           "%s: %s, line %lld: graph %lld has order %d; the spectral programs take at most %d vertices and will "
           "skip it\n",
-          program, source.c_str(), lines.line_number(), graph_number, g.order, graph6::max_catalogue_order);
+          program, source.c_str(), lines.line_number(), graph_number, g.order, spectral::graph6::max_catalogue_order);
     }
     // The graph6 string goes into the header only when the line is held whole.
     const bool whole = lines.text().size() == lines.length();
-    graph6::write_catalogue_entry(stdout, graph_number, g, chosen.kind,
-                                  chosen.plain || !whole ? std::string_view() : graph6::graph6_string(lines.text()));
+    spectral::graph6::write_catalogue_entry(stdout, graph_number, g, chosen.kind,
+                                  chosen.plain || !whole ? std::string_view() : spectral::graph6::graph6_string(lines.text()));
   }
   empty_graphs.summarise("%s: %lld graphs of order 0 skipped in all\n");
   large_graphs.summarise("%s: %lld graphs with more than 32 vertices in all, which the spectral programs will skip\n");

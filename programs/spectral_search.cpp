@@ -1,4 +1,4 @@
 // spectral_search: see search/run.h and `spectral_search --help`.
-#include "run.h"
+#include "program/run.h"
 
-int main(int argc, char** argv) { return spectral_search::run(argc, argv); }
+int main(int argc, char** argv) { return spectral::search::run(argc, argv); }

@@ -24,8 +24,8 @@
 #include <vector>
 
 #include "graph6.h"
-#include "graph_input.h"
-#include "library_api.h"
+#include "input/graph_input.h"
+#include "commands/library_api.h"
 #include "matrix.h"
 #include "parallel.h"
 
@@ -141,10 +141,10 @@ long_array spectral_distance(const long_array& x, const long_array& y) {
 // One graph6 line to its 0/1 adjacency matrix.
 byte_array decode_graph6(const py::bytes& data) {
   const std::string text = data;
-  graph6::graph g;
-  const graph6::decode_result result = graph6::decode_line(text, g);
-  if (result.status == graph6::decode_status::blank) throw py::value_error("graph6: no graph in \"" + text + "\"");
-  if (result.status != graph6::decode_status::graph) throw py::value_error("graph6: " + result.message);
+  spectral::graph6::graph g;
+  const spectral::graph6::decode_result result = spectral::graph6::decode_line(text, g);
+  if (result.status == spectral::graph6::decode_status::blank) throw py::value_error("graph6: no graph in \"" + text + "\"");
+  if (result.status != spectral::graph6::decode_status::graph) throw py::value_error("graph6: " + result.message);
   byte_array out({g.order, g.order});
   std::uint8_t* cells = out.mutable_data();
   for (int i = 0; i < g.order; ++i) {
@@ -155,11 +155,11 @@ byte_array decode_graph6(const py::bytes& data) {
 
 // ---- the search's commands ----
 
-spectral_search::matrix_kind search_kind(const std::string& name) {
-  if (name == "A") return spectral_search::matrix_kind::adjacency;
-  if (name == "L") return spectral_search::matrix_kind::laplacian;
-  if (name == "Q") return spectral_search::matrix_kind::signless_laplacian;
-  if (name == "S") return spectral_search::matrix_kind::seidel;
+spectral::search::matrix_kind search_kind(const std::string& name) {
+  if (name == "A") return spectral::search::matrix_kind::adjacency;
+  if (name == "L") return spectral::search::matrix_kind::laplacian;
+  if (name == "Q") return spectral::search::matrix_kind::signless_laplacian;
+  if (name == "S") return spectral::search::matrix_kind::seidel;
   throw py::value_error("matrix must be \"A\", \"L\", \"Q\" or \"S\", not \"" + name + "\"");
 }
 
@@ -176,10 +176,10 @@ class search_input {
     }
     for (const py::handle item : source) {
       const byte_array a = py::reinterpret_borrow<py::object>(item);
-      if (a.ndim() != 2 || a.shape(0) != a.shape(1) || a.shape(0) > graph6::max_order) {
+      if (a.ndim() != 2 || a.shape(0) != a.shape(1) || a.shape(0) > spectral::graph6::max_order) {
         throw py::value_error("a square 0/1 matrix of order at most 62 was expected");
       }
-      graph6::graph g;
+      spectral::graph6::graph g;
       g.order = static_cast<int>(a.shape(0));
       for (int i = 0; i < g.order; ++i) {
         for (int j = i + 1; j < g.order; ++j) {
@@ -192,9 +192,9 @@ class search_input {
   }
 
   // Opens the input (without the interpreter lock).
-  std::unique_ptr<spectral_search::graph_input> open() {
+  std::unique_ptr<spectral::search::graph_input> open() {
     if (!temporary_) {
-      return std::make_unique<spectral_search::graph_input>(file_name_, spectral_search::input_format::graph6);
+      return std::make_unique<spectral::search::graph_input>(file_name_, spectral::search::input_format::graph6);
     }
     const char* directory = std::getenv("TMPDIR");
     std::string name = std::string(directory != nullptr && *directory != '\0' ? directory : "/tmp") +
@@ -208,15 +208,15 @@ class search_input {
       throw std::runtime_error("cannot write the temporary file " + name);
     }
     bool written = true;
-    for (const graph6::graph& g : graphs_) {
-      const std::string line = graph6::encode(g) + "\n";
+    for (const spectral::graph6::graph& g : graphs_) {
+      const std::string line = spectral::graph6::encode(g) + "\n";
       written = written && std::fwrite(line.data(), 1, line.size(), file) == line.size();
     }
     written = std::fclose(file) == 0 && written;
-    std::unique_ptr<spectral_search::graph_input> input;
+    std::unique_ptr<spectral::search::graph_input> input;
     try {
       if (!written) throw std::runtime_error("cannot write the temporary file " + name);
-      input = std::make_unique<spectral_search::graph_input>(name, spectral_search::input_format::graph6);
+      input = std::make_unique<spectral::search::graph_input>(name, spectral::search::input_format::graph6);
     } catch (...) {
       ::unlink(name.c_str());
       throw;
@@ -227,7 +227,7 @@ class search_input {
 
  private:
   std::string file_name_;
-  std::vector<graph6::graph> graphs_;
+  std::vector<spectral::graph6::graph> graphs_;
   bool temporary_ = false;
 };
 
@@ -238,9 +238,9 @@ result_type run_search(const py::object& source, int threads, const job_type& jo
   search_input input(source);
   try {
     py::gil_scoped_release released;
-    std::unique_ptr<spectral_search::graph_input> opened = input.open();
+    std::unique_ptr<spectral::search::graph_input> opened = input.open();
     return job(*opened, threads < 1 ? 1 : threads);
-  } catch (const spectral_search::input_error& error) {
+  } catch (const spectral::search::input_error& error) {
     throw py::value_error(error.what());
   }
 }
@@ -251,7 +251,7 @@ long double single_value(const long_array& value) {
 }
 
 // Pairs as three arrays: first and second graph numbers, distances.
-py::tuple pair_arrays(const std::vector<spectral_search::library::found_pair>& pairs) {
+py::tuple pair_arrays(const std::vector<spectral::search::library::found_pair>& pairs) {
   py::array_t<std::int64_t> first(static_cast<py::ssize_t>(pairs.size()));
   py::array_t<std::int64_t> second(static_cast<py::ssize_t>(pairs.size()));
   long_array distance(static_cast<py::ssize_t>(pairs.size()));
@@ -266,12 +266,12 @@ py::tuple pair_arrays(const std::vector<spectral_search::library::found_pair>& p
 }  // namespace
 
 PYBIND11_MODULE(_core, m) {
-  namespace lib = spectral_search::library;
-  using spectral_search::graph_input;
+  namespace lib = spectral::search::library;
+  using spectral::search::graph_input;
   m.doc() = "The spectral toolkit's C++ computations (use the spectral_toolkit package).";
   m.attr("long_double_digits") = std::numeric_limits<long double>::digits;
   m.attr("max_record_order") = 32;
-  m.attr("max_graph6_order") = graph6::max_order;
+  m.attr("max_graph6_order") = spectral::graph6::max_order;
 
   m.def("spectra", &spectra, py::arg("matrices"), py::arg("matrix"), py::arg("threads"));
   m.def("laplacian_energies", &laplacian_energies, py::arg("laplacians"), py::arg("threads"));

@@ -1,11 +1,11 @@
-#include "char_poly.h"
+#include "arithmetic/char_poly.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-namespace spectral_search {
+namespace spectral::search {
 namespace {
 
 graph make_graph(int order, const std::vector<std::pair<int, int>>& edges) {
@@ -159,4 +159,4 @@ TEST(CharPoly, LargeOrderOverflowsIntoGmpAndStaysExact) {
 }
 
 }  // namespace
-}  // namespace spectral_search
+}  // namespace spectral::search

@@ -2,7 +2,7 @@
 // every graph on up to 6 vertices and random graphs up to order 62, for
 // every matrix.  The bound must hold for every eigenvalue and stay small
 // enough to filter with (below 10^-9 up to a dozen vertices).
-#include "fast_spectrum.h"
+#include "arithmetic/fast_spectrum.h"
 
 #include <gtest/gtest.h>
 
@@ -12,10 +12,10 @@
 #include <string>
 #include <vector>
 
-#include "exact_spectrum.h"
+#include "arithmetic/exact_spectrum.h"
 #include "search_fixture.h"
 
-namespace spectral_search {
+namespace spectral::search {
 namespace {
 
 void expect_within_bound(const graph& g, matrix_kind kind, const std::string& what) {
@@ -38,7 +38,7 @@ TEST(FastSpectrum, EveryGraphUpToSixVertices) {
   for (int order = 1; order <= 6; ++order) {
     for (const std::string& line : search_test::all_graphs(order)) {
       graph g;
-      graph6::decode_line(line, g);
+      spectral::graph6::decode_line(line, g);
       for (const matrix_kind kind : kinds) expect_within_bound(g, kind, line);
     }
   }
@@ -56,7 +56,7 @@ TEST(FastSpectrum, RandomGraphsUpToOrder62) {
           if (edge(random)) g.connect(i, j);
         }
       }
-      for (const matrix_kind kind : kinds) expect_within_bound(g, kind, graph6::encode(g));
+      for (const matrix_kind kind : kinds) expect_within_bound(g, kind, spectral::graph6::encode(g));
     }
   }
 }
@@ -74,4 +74,4 @@ TEST(FastSpectrum, TraceOfTheMatrix) {
 }
 
 }  // namespace
-}  // namespace spectral_search
+}  // namespace spectral::search

@@ -10,14 +10,14 @@
 #include <string>
 #include <vector>
 
-#include "graph_input.h"
-#include "library_api.h"
+#include "input/graph_input.h"
+#include "commands/library_api.h"
 #include "search_fixture.h"
 
 namespace {
 
 using search_test::scratch;
-using spectral_search::matrix_kind;
+using spectral::search::matrix_kind;
 
 const std::string search = SEARCH_PROGRAM;
 
@@ -52,8 +52,8 @@ std::vector<unsigned long long> command_counts(const scratch& dir, const char* m
 }
 
 std::vector<unsigned long long> library_counts(const scratch& dir, matrix_kind kind, const std::string& width) {
-  spectral_search::graph_input input(dir.path() + "/graphs.g6", spectral_search::input_format::graph6);
-  const auto h = spectral_search::library::histogram(input, kind, std::strtold(width.c_str(), nullptr), 1);
+  spectral::search::graph_input input(dir.path() + "/graphs.g6", spectral::search::input_format::graph6);
+  const auto h = spectral::search::library::histogram(input, kind, std::strtold(width.c_str(), nullptr), 1);
   std::vector<unsigned long long> counts(h.counts.begin(), h.counts.end());
   // The command writes bin 0 even when no pair is in it.
   if (counts.empty()) counts.push_back(0);

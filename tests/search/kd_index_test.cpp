@@ -1,7 +1,7 @@
 // The kd index against every pair by brute force, on inputs the program
 // tests do not reach: orders mixed in one input (so trace classes of very
 // different sizes, some of one graph), repeated graphs, and a graph alone.
-#include "kd_index.h"
+#include "points/kd_index.h"
 
 #include <gtest/gtest.h>
 
@@ -12,12 +12,12 @@
 #include <string>
 #include <vector>
 
-#include "graph_names.h"
-#include "screened_spectra.h"
-#include "spectra_table.h"
+#include "input/graph_names.h"
+#include "points/screened_spectra.h"
+#include "points/spectra_table.h"
 #include "search_fixture.h"
 
-namespace spectral_search {
+namespace spectral::search {
 namespace {
 
 // The join finds every pair surely inside the radius once, as (a, b) with
@@ -149,4 +149,4 @@ TEST(KdIndex, OneGraphAloneAndTwoCopies) {
 }
 
 }  // namespace
-}  // namespace spectral_search
+}  // namespace spectral::search

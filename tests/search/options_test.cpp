@@ -1,11 +1,11 @@
-#include "options.h"
+#include "program/options.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-namespace spectral_search {
+namespace spectral::search {
 namespace {
 
 options parse(std::vector<const char*> words) {
@@ -92,4 +92,4 @@ TEST(Options, RunsInParts) {
 }
 
 }  // namespace
-}  // namespace spectral_search
+}  // namespace spectral::search

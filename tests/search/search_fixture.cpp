@@ -44,11 +44,11 @@ std::vector<std::string> all_graphs(int order) {
         if (mask >> e & 1U) mapped |= 1U << image[static_cast<std::size_t>(e)];
       seen[mapped] = true;
     }
-    graph6::graph g;
+    spectral::graph6::graph g;
     g.order = order;
     for (int e = 0; e < m; ++e)
       if (mask >> e & 1U) g.connect(edges[static_cast<std::size_t>(e)].first, edges[static_cast<std::size_t>(e)].second);
-    lines.push_back(graph6::encode(g));
+    lines.push_back(spectral::graph6::encode(g));
   }
   return lines;
 }
@@ -74,9 +74,9 @@ std::string catalogue_of(const std::vector<std::string>& graph6_lines) {
   std::FILE* out = open_memstream(&data, &size);
   long long number = 0;
   for (const std::string& line : graph6_lines) {
-    graph6::graph g;
-    graph6::decode_line(line, g);
-    graph6::write_catalogue_entry(out, ++number, g, graph6::matrix_kind::adjacency);
+    spectral::graph6::graph g;
+    spectral::graph6::decode_line(line, g);
+    spectral::graph6::write_catalogue_entry(out, ++number, g, spectral::graph6::matrix_kind::adjacency);
   }
   std::fclose(out);
   std::string text(data, size);

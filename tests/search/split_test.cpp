@@ -45,14 +45,14 @@ std::vector<std::string> mixed_graphs() {
     return state >> 33;
   };
   for (int k = 0; k < 120; ++k) {
-    graph6::graph g;
+    spectral::graph6::graph g;
     g.order = 7 + k % 2;
     for (int i = 0; i < g.order; ++i) {
       for (int j = i + 1; j < g.order; ++j) {
         if (next() % 3 == 0) g.connect(i, j);
       }
     }
-    lines.push_back(graph6::encode(g));
+    lines.push_back(spectral::graph6::encode(g));
     if (k == 60) lines.push_back("?");
   }
   return lines;

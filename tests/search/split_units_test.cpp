@@ -13,12 +13,12 @@
 #include <string>
 #include <vector>
 
-#include "checkpoint.h"
-#include "part_records.h"
-#include "row_share.h"
-#include "split_below_projection.h"
+#include "parts/checkpoint.h"
+#include "parts/part_records.h"
+#include "points/row_share.h"
+#include "split/below_by_projection.h"
 
-namespace spectral_search {
+namespace spectral::search {
 namespace {
 
 TEST(PartRecords, TheBytesAreTheDocumentedLayout) {
@@ -159,4 +159,4 @@ TEST_F(CheckpointDir, PartsComeBackAndForeignOrDamagedFilesAreRefused) {
 }
 
 }  // namespace
-}  // namespace spectral_search
+}  // namespace spectral::search

@@ -1,4 +1,4 @@
-#include "work_ranges.h"
+#include "points/work_ranges.h"
 
 #include <gtest/gtest.h>
 
@@ -6,7 +6,7 @@
 #include <stdexcept>
 #include <vector>
 
-namespace spectral_search {
+namespace spectral::search {
 namespace {
 
 // Every index exactly once, worker numbers within range, and a failure
@@ -30,4 +30,4 @@ TEST(WorkRanges, EveryIndexOnceAndTheFailureCarriedBack) {
 }
 
 }  // namespace
-}  // namespace spectral_search
+}  // namespace spectral::search

@@ -14,16 +14,16 @@
 
 namespace {
 
-using graph6::decode_status;
+using spectral::graph6::decode_status;
 
-graph6::graph decoded(const std::string& line) {
-  graph6::graph g;
-  const graph6::decode_result result = graph6::decode_line(line, g);
+spectral::graph6::graph decoded(const std::string& line) {
+  spectral::graph6::graph g;
+  const spectral::graph6::decode_result result = spectral::graph6::decode_line(line, g);
   EXPECT_EQ(result.status, decode_status::graph) << line << ": " << result.message;
   return g;
 }
 
-std::vector<std::pair<int, int>> edges(const graph6::graph& g) {
+std::vector<std::pair<int, int>> edges(const spectral::graph6::graph& g) {
   std::vector<std::pair<int, int>> list;
   for (int i = 0; i < g.order; ++i) {
     for (int j = i + 1; j < g.order; ++j) {
@@ -33,11 +33,11 @@ std::vector<std::pair<int, int>> edges(const graph6::graph& g) {
   return list;
 }
 
-std::string entry(const graph6::graph& g, graph6::matrix_kind kind, long long number = 1) {
+std::string entry(const spectral::graph6::graph& g, spectral::graph6::matrix_kind kind, long long number = 1) {
   char* text = nullptr;
   std::size_t size = 0;
   std::FILE* out = open_memstream(&text, &size);
-  graph6::write_catalogue_entry(out, number, g, kind);
+  spectral::graph6::write_catalogue_entry(out, number, g, kind);
   std::fclose(out);
   std::string result(text, size);
   std::free(text);
@@ -56,7 +56,7 @@ std::vector<long double> spectrumOfEntry(const std::string& text) {
 TEST(Graph6Decode, KnownGraphs) {
   // Path 0-1-2, K4, and the order 0 and 1 graphs.
   EXPECT_EQ(edges(decoded("Bg")), (std::vector<std::pair<int, int>>{{0, 1}, {1, 2}}));
-  const graph6::graph k4 = decoded("C~");
+  const spectral::graph6::graph k4 = decoded("C~");
   EXPECT_EQ(k4.order, 4);
   EXPECT_EQ(k4.edge_count(), 6);
   EXPECT_EQ(decoded("?").order, 0);
@@ -65,7 +65,7 @@ TEST(Graph6Decode, KnownGraphs) {
 }
 
 TEST(Graph6Decode, PetersenGraphIsCubicWithGirthFive) {
-  const graph6::graph g = decoded("IheA@GUAo");
+  const spectral::graph6::graph g = decoded("IheA@GUAo");
   ASSERT_EQ(g.order, 10);
   EXPECT_EQ(g.edge_count(), 15);
   for (int i = 0; i < 10; ++i) EXPECT_EQ(g.degree(i), 3) << "vertex " << i;
@@ -81,10 +81,10 @@ TEST(Graph6Decode, PetersenGraphIsCubicWithGirthFive) {
 
 TEST(Graph6Decode, HeaderAndCarriageReturnAreIgnored) {
   EXPECT_EQ(edges(decoded(">>graph6<<Bg\r")), edges(decoded("Bg")));
-  graph6::graph g;
-  EXPECT_EQ(graph6::decode_line(">>graph6<<", g).status, decode_status::blank);
-  EXPECT_EQ(graph6::decode_line("", g).status, decode_status::blank);
-  EXPECT_EQ(graph6::decode_line("\r", g).status, decode_status::blank);
+  spectral::graph6::graph g;
+  EXPECT_EQ(spectral::graph6::decode_line(">>graph6<<", g).status, decode_status::blank);
+  EXPECT_EQ(spectral::graph6::decode_line("", g).status, decode_status::blank);
+  EXPECT_EQ(spectral::graph6::decode_line("\r", g).status, decode_status::blank);
 }
 
 TEST(Graph6Decode, RejectsWhatIsNotGraph6) {
@@ -113,8 +113,8 @@ TEST(Graph6Decode, RejectsWhatIsNotGraph6) {
       {"~", decode_status::unsupported_order, "order 63 or more"},
   };
   for (const bad_line& c : cases) {
-    graph6::graph g;
-    const graph6::decode_result result = graph6::decode_line(c.text, g);
+    spectral::graph6::graph g;
+    const spectral::graph6::decode_result result = spectral::graph6::decode_line(c.text, g);
     EXPECT_EQ(result.status, c.status) << c.text;
     EXPECT_NE(result.message.find(c.message_part), std::string::npos) << c.text << ": " << result.message;
   }
@@ -122,17 +122,17 @@ TEST(Graph6Decode, RejectsWhatIsNotGraph6) {
 
 TEST(Graph6Decode, LengthOfAnOverlongLineCountsWholly) {
   // A reader that keeps the first bytes of a long line passes its full length.
-  graph6::graph g;
-  const graph6::decode_result result = graph6::decode_line("C~", g, 5000);
+  spectral::graph6::graph g;
+  const spectral::graph6::decode_result result = spectral::graph6::decode_line("C~", g, 5000);
   EXPECT_EQ(result.status, decode_status::malformed);
   EXPECT_NE(result.message.find("this line has 5000"), std::string::npos) << result.message;
 }
 
 TEST(Graph6Encode, RoundTripOfRandomGraphsOfEveryOrder) {
   std::mt19937_64 random(20240607);
-  for (int n = 0; n <= graph6::max_order; ++n) {
+  for (int n = 0; n <= spectral::graph6::max_order; ++n) {
     for (const double density : {0.0, 0.3, 1.0}) {
-      graph6::graph g;
+      spectral::graph6::graph g;
       g.order = n;
       std::bernoulli_distribution edge(density);
       for (int j = 1; j < n; ++j) {
@@ -140,35 +140,35 @@ TEST(Graph6Encode, RoundTripOfRandomGraphsOfEveryOrder) {
           if (edge(random)) g.connect(i, j);
         }
       }
-      const std::string text = graph6::encode(g);
+      const std::string text = spectral::graph6::encode(g);
       EXPECT_EQ(text.size(), 1 + (static_cast<std::size_t>(n) * (n - 1) / 2 + 5) / 6);
-      const graph6::graph back = decoded(text);
+      const spectral::graph6::graph back = decoded(text);
       EXPECT_EQ(back.order, n);
       EXPECT_EQ(back.rows, g.rows) << "order " << n << " density " << density;
     }
   }
-  graph6::graph complete;
-  complete.order = graph6::max_order;
+  spectral::graph6::graph complete;
+  complete.order = spectral::graph6::max_order;
   for (int j = 1; j < complete.order; ++j) {
     for (int i = 0; i < j; ++i) complete.connect(i, j);
   }
-  EXPECT_EQ(graph6::encode(complete).size(), graph6::max_line_length);
+  EXPECT_EQ(spectral::graph6::encode(complete).size(), spectral::graph6::max_line_length);
 }
 
 TEST(CatalogueEntry, AdjacencyAndLaplacianOfThePath) {
-  const graph6::graph p3 = decoded("Bg");
-  EXPECT_EQ(entry(p3, graph6::matrix_kind::adjacency, 12), "Graph 12, n = 3\n0 1 0\n1 0 1\n0 1 0\n");
-  EXPECT_EQ(entry(p3, graph6::matrix_kind::laplacian), "Graph 1, n = 3\n1 -1 0\n-1 2 -1\n0 -1 1\n");
-  EXPECT_EQ(entry(decoded("@"), graph6::matrix_kind::laplacian), "Graph 1, n = 1\n0\n");
+  const spectral::graph6::graph p3 = decoded("Bg");
+  EXPECT_EQ(entry(p3, spectral::graph6::matrix_kind::adjacency, 12), "Graph 12, n = 3\n0 1 0\n1 0 1\n0 1 0\n");
+  EXPECT_EQ(entry(p3, spectral::graph6::matrix_kind::laplacian), "Graph 1, n = 3\n1 -1 0\n-1 2 -1\n0 -1 1\n");
+  EXPECT_EQ(entry(decoded("@"), spectral::graph6::matrix_kind::laplacian), "Graph 1, n = 1\n0\n");
 }
 
 TEST(CatalogueEntry, LargestOrderWritesWholeRows) {
-  graph6::graph complete;
-  complete.order = graph6::max_order;
+  spectral::graph6::graph complete;
+  complete.order = spectral::graph6::max_order;
   for (int j = 1; j < complete.order; ++j) {
     for (int i = 0; i < j; ++i) complete.connect(i, j);
   }
-  std::istringstream in(entry(complete, graph6::matrix_kind::laplacian));
+  std::istringstream in(entry(complete, spectral::graph6::matrix_kind::laplacian));
   std::string line;
   std::getline(in, line);
   EXPECT_EQ(line, "Graph 1, n = 62");
@@ -179,17 +179,17 @@ TEST(CatalogueEntry, LargestOrderWritesWholeRows) {
 
 TEST(CatalogueEntry, ProgramsReadThePetersenSpectra) {
   // Adjacency spectrum 3, 1 (5 times), -2 (4 times); Laplacian 0, 2 (5), 5 (4).
-  const graph6::graph petersen = decoded("IheA@GUAo");
+  const spectral::graph6::graph petersen = decoded("IheA@GUAo");
   const std::vector<long double> adjacency = {-2, -2, -2, -2, 1, 1, 1, 1, 1, 3};
   const std::vector<long double> laplacian = {0, 2, 2, 2, 2, 2, 5, 5, 5, 5};
-  EXPECT_EQ(spectrumOfEntry(entry(petersen, graph6::matrix_kind::adjacency)), adjacency);
-  EXPECT_EQ(spectrumOfEntry(entry(petersen, graph6::matrix_kind::laplacian)), laplacian);
+  EXPECT_EQ(spectrumOfEntry(entry(petersen, spectral::graph6::matrix_kind::adjacency)), adjacency);
+  EXPECT_EQ(spectrumOfEntry(entry(petersen, spectral::graph6::matrix_kind::laplacian)), laplacian);
 }
 
 TEST(LineReader, BoundsWhatItKeepsAndCountsLines) {
   std::string input = "Bg\r\n\n" + std::string(3000, 'A') + "\nC~";
   std::FILE* in = fmemopen(input.data(), input.size(), "r");
-  graph6::line_reader lines(in);
+  spectral::graph6::line_reader lines(in);
   ASSERT_TRUE(lines.next());
   EXPECT_EQ(lines.text(), "Bg\r");
   ASSERT_TRUE(lines.next());

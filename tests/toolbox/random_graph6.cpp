@@ -16,15 +16,15 @@ int main(int argc, char** argv) {
   const long count = std::strtol(argv[1], nullptr, 10);
   std::mt19937_64 random(argc > 2 ? std::strtoull(argv[2], nullptr, 10) : 1);
   for (long k = 0; k < count; ++k) {
-    graph6::graph g;
-    g.order = static_cast<int>(k % graph6::max_order) + 1;
+    spectral::graph6::graph g;
+    g.order = static_cast<int>(k % spectral::graph6::max_order) + 1;
     std::bernoulli_distribution edge(static_cast<double>(k % 7) / 6.0);
     for (int j = 1; j < g.order; ++j) {
       for (int i = 0; i < j; ++i) {
         if (edge(random)) g.connect(i, j);
       }
     }
-    std::printf("%s\n", graph6::encode(g).c_str());
+    std::printf("%s\n", spectral::graph6::encode(g).c_str());
   }
   return 0;
 }

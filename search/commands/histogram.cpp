@@ -1,0 +1,488 @@
+#include "commands/histogram.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <limits>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "points/row_share.h"
+#include "points/work_ranges.h"
+
+namespace spectral::search {
+
+namespace {
+
+// The bins in long double: edge k is (long double)k * width, and a distance
+// d belongs to the bin k with edge(k) <= d < edge(k + 1).
+struct bins {
+  long double width;
+
+  long double edge(std::int64_t k) const { return static_cast<long double>(k) * width; }
+};
+
+// Pairs are compared in ticks: the integer distance s = sum |k_p - l_p| is
+// exact in double (every term and partial sum is an integer below 2^53), and
+// the x87 distance d satisfies |d 10^12 - s| < 0.1 (the roundings of
+// exact_spectrum.h and the n additions at 2^-64 relative).  The edge
+// a_k = k * edge_step, edge_step = width 10^12 rounded to double, is within
+// edge_error of edge(k) 10^12: edge(k) is k width rounded at 2^-64, width
+// 10^12 is rounded at 2^-64 and then 2^-53, and k * edge_step at 2^-53, so
+// |a_k - edge(k) 10^12| <= (2 2^-53 + 2 2^-64)(1 + 2^-52) a_k, and below
+// 2.5e-16 times the greatest edge.  A sum more than 0.1 + edge_error from
+// both edges of its bin therefore has its exact distance in that bin too;
+// the margin is 2 ticks (more only for spectra near the 2^53 limit).
+// Other pairs, and pairs whose quick bin guess is off, are decided on the
+// exact distance.
+constexpr std::size_t block = 256;
+// Exact distances taken together: the x87 stack holds the six sums, the
+// graph's own value and the term.
+constexpr std::size_t group = 6;
+
+// Four doubles, for the loops the compiler does not vectorise by itself.
+typedef double four_doubles __attribute__((vector_size(32)));
+typedef std::int64_t four_integers __attribute__((vector_size(32)));
+
+// sums[t] = sum over p of |columns[p n + t] - own[p]| for t < m: the tick
+// distances from one graph to m consecutive others, eight at a time with
+// the sums held in registers over the coordinates.  Built for AVX2 as well
+// where the processor has it (exact either way: integers below 2^53).
+__attribute__((target_clones("avx2", "default"))) void tick_sums(const double* columns, std::size_t n,
+                                                                 const double* own, int dim, std::size_t m,
+                                                                 double* sums) {
+  // |v|: v without its sign bits.
+  const four_integers magnitude = {INT64_MAX, INT64_MAX, INT64_MAX, INT64_MAX};
+  std::size_t t = 0;
+  for (; t + 8 <= m; t += 8) {
+    four_doubles low = {0, 0, 0, 0};
+    four_doubles high = {0, 0, 0, 0};
+    for (int p = 0; p < dim; ++p) {
+      const double* column = columns + static_cast<std::size_t>(p) * n + t;
+      four_doubles a;
+      four_doubles b;
+      std::memcpy(&a, column, sizeof a);
+      std::memcpy(&b, column + 4, sizeof b);
+      const double x = own[p];
+      low += reinterpret_cast<four_doubles>(reinterpret_cast<four_integers>(a - x) & magnitude);
+      high += reinterpret_cast<four_doubles>(reinterpret_cast<four_integers>(b - x) & magnitude);
+    }
+    std::memcpy(sums + t, &low, sizeof low);
+    std::memcpy(sums + t + 4, &high, sizeof high);
+  }
+  for (; t < m; ++t) {
+    double s = 0;
+    for (int p = 0; p < dim; ++p) s += std::fabs(columns[static_cast<std::size_t>(p) * n + t] - own[p]);
+    sums[t] = s;
+  }
+}
+
+// How a pair is decided: on its tick sum, on the exact distance against
+// one edge, or on the exact distance from a guessed bin.
+enum : std::uint8_t { by_ticks, by_edge, by_guess };
+
+// 1 or 0 for a condition, as the bits of 1.0 under a mask: the form the
+// vectoriser turns into one AND with the comparison's mask.
+__attribute__((always_inline)) inline double flag(bool condition) {
+  const std::int64_t bits = -static_cast<std::int64_t>(condition) & 0x3ff0000000000000;
+  double value;
+  std::memcpy(&value, &bits, sizeof value);
+  return value;
+}
+
+// For each tick sum its code, 4 slot + how: how it is decided, and slot,
+// the bin for by_ticks, else the edge k nearest the sum.  The edges are
+// taken as a_k = k * edge_step in double (edge_step the bin width in ticks,
+// rounded), within edge_error of edge(k) 10^12 (see run_histogram).  A sum
+// is placed by its ticks when it lies more than the margin inside the bin
+// k - 1 or k, so that the exact distance is surely there too; by_edge is
+// for sums within the margin of edge k when edge_decides.  A loop in
+// doubles alone, without branches or table look-ups, that vectorises; the
+// code, a whole number below 2^51, is read off the bits of code + 2^52.
+__attribute__((target_clones("avx2", "default"))) void place_sums(const double* sums, std::size_t m, double per_bin,
+                                                                  double edge_step, double margin, double last_bin,
+                                                                  bool edge_decides, std::int64_t* code_of) {
+  const double near_decides = edge_decides ? 1 : 0;
+  for (std::size_t t = 0; t < m; ++t) {
+    const double s = sums[t];
+    // The edge nearest s: s / width rounded to a whole number (any would
+    // do; the tests below hold for whichever it is).
+    double k = (s * per_bin + 0x1p52) - 0x1p52;
+    k = k - flag(k > last_bin) * (k - last_bin);
+    const double e = k * edge_step;
+    // s >= 0 = a_0, so the bin is at least 0.
+    const double below = flag(s < e);
+    const double bin = k - below;
+    const double low = bin * edge_step;
+    const double high = (bin + 1) * edge_step;
+    const double sure = flag((low + margin < s) & (s + margin < high));
+    const double near = flag((s - e <= margin) & (e - s <= margin));
+    const double how = (1 - sure) * (by_guess - near * near_decides);
+    const double code = (k - below * sure) * 4 + how + 0x1p52;
+    std::int64_t bits;
+    std::memcpy(&bits, &code, sizeof bits);
+    code_of[t] = bits - 0x4330000000000000;
+  }
+}
+
+// place_sums for wide bins (see wide_bins in run_histogram), where the
+// nearest edge k alone decides: a sum more than the margin from a_k is
+// surely in bin k - 1 or k by its side of a_k, and a sum within the margin
+// is by_edge.  Half the operations of place_sums.
+__attribute__((target_clones("avx2", "default"))) void place_sums_wide(const double* sums, std::size_t m,
+                                                                       double per_bin, double edge_step,
+                                                                       double margin, double last_bin,
+                                                                       std::int64_t* code_of) {
+  for (std::size_t t = 0; t < m; ++t) {
+    const double s = sums[t];
+    double k = (s * per_bin + 0x1p52) - 0x1p52;
+    k = k - flag(k > last_bin) * (k - last_bin);
+    const double d = s - k * edge_step;
+    const double sure = flag(std::fabs(d) > margin);
+    const double below = flag(d < 0);
+    const double code = (k - below * sure) * 4 + (1 - sure) * by_edge + 0x1p52;
+    std::int64_t bits;
+    std::memcpy(&bits, &code, sizeof bits);
+    code_of[t] = bits - 0x4330000000000000;
+  }
+}
+
+// The bin of an exact distance d from a guess k at most a few bins off.
+inline std::size_t bin_from_guess(long double d, std::size_t k, const long double* edges, std::size_t bin_count) {
+  while (k > 0 && d < edges[k]) --k;
+  while (k + 1 < bin_count && d >= edges[k + 1]) ++k;
+  if (d >= edges[k + 1]) throw std::logic_error("a distance beyond the bins");
+  return k;
+}
+
+// What every worker reads, passed by value so that the compiler knows the
+// counts written cannot change it.  The pairs are those of a graph of rows
+// with a graph of cols: within one block (rows == cols) the pairs i < j,
+// across two blocks every pair.
+struct histogram_work {
+  int used;           // coordinates that vary
+  std::size_t row;    // doubles in a row of exact
+  std::size_t bins;
+  double last_bin;
+  bool edge_decides;
+  bool wide_bins;
+  double per_bin;
+  double edge_step;
+  double margin;
+  bool within;
+  std::size_t row_count;
+  const double* tick_rows;  // the ticks of rows, graph by graph
+  const double* row_exact;
+  std::size_t n;            // graphs of cols
+  const double* columns;    // the ticks of cols, coordinate by coordinate
+  const double* exact;      // the x87 values of cols
+  const double* edge_hi;
+  const double* edge_lo;
+  const long double* edges;
+};
+
+// The pairs (i, j) with j in the tile [j_first, j_first + block) of cols,
+// counted into the worker's counters: counter (bin << lane_shift) + lane.
+// The tile's columns and rows (56 KB for 9 coordinates) stay in the level
+// 2 cache while every graph of rows is set against them; row by row, all
+// of them would stream from memory once per graph.
+template <unsigned lane_shift>
+void count_tile(const histogram_work w, std::size_t j_first, std::uint64_t* lanes, std::uint64_t& exact_count) {
+  constexpr std::size_t lane_mask = (std::size_t{1} << lane_shift) - 1;
+  const std::size_t j_end = std::min(w.n, j_first + block);
+  double sums[block];
+  // code_of[block] is a pair counted nowhere, for the padding.
+  std::int64_t code_of[block + 1];
+  code_of[block] = by_ticks;
+  // The pairs of a block the tick sum cannot place: the graph, the edge
+  // nearest its tick sum, and how to decide it.
+  std::uint32_t unsure[block + group];
+  double own[max_order];
+  const std::size_t i_end = w.within ? (j_end == 0 ? 0 : j_end - 1) : w.row_count;
+  for (std::size_t i = 0; i < i_end; ++i) {
+    for (int q = 0; q < w.used; ++q) own[q] = w.tick_rows[i * static_cast<std::size_t>(w.used) + static_cast<std::size_t>(q)];
+    const double* own_exact = w.row_exact + i * w.row;
+    // The exact distance to graph j0 + t from the row of j0 + t: each is
+    // exact_distance's sum in its order, i's value minus j's, its first
+    // term taken as is (0 + t is t).  |x - y| and |y - x| are the same
+    // double, so the sum does not depend on which graph comes first.
+    const auto value = [&](const double* r, int q) {
+      return static_cast<long double>(r[q]) + static_cast<long double>(r[w.used + q]);
+    };
+    const auto distance = [&](const double* r) {
+      if (w.used == 0) return 0.0L;
+      long double d = std::fabs(value(own_exact, 0) - value(r, 0));
+      for (int q = 1; q < w.used; ++q) d = d + std::fabs(value(own_exact, q) - value(r, q));
+      return d;
+    };
+    {
+      const std::size_t j0 = w.within ? std::max(i + 1, j_first) : j_first;
+      const std::size_t m = j_end - j0;
+      tick_sums(w.columns + j0, w.n, own, w.used, m, sums);
+      // Without branches: about half of the pairs are unsure for L and
+      // Q, so a branch here would be mispredicted half the time.  The
+      // counts go to four lanes in turn: pairs in a row often fall in one
+      // bin, and one counter would make each addition wait on the last.
+      if (w.wide_bins) {
+        place_sums_wide(sums, m, w.per_bin, w.edge_step, w.margin, w.last_bin, code_of);
+      } else {
+        place_sums(sums, m, w.per_bin, w.edge_step, w.margin, w.last_bin, w.edge_decides, code_of);
+      }
+      std::size_t unsure_count = 0;
+      for (std::size_t t = 0; t < m; ++t) {
+        const std::uint64_t code = static_cast<std::uint64_t>(code_of[t]);
+        const std::uint64_t unsure_pair = (code & 3) != by_ticks;
+        lanes[((code >> 2) << lane_shift) + (t & lane_mask)] += 1 - unsure_pair;
+        unsure[unsure_count] = static_cast<std::uint32_t>(t);
+        unsure_count += unsure_pair;
+      }
+      exact_count += unsure_count;
+      // The list is padded to whole groups with pairs not counted.
+      for (std::size_t u = unsure_count; u % group != 0; ++u) {
+        unsure[u] = block;
+      }
+      const double* rows = w.exact + j0 * w.row;
+      for (std::size_t u = 0; u < unsure_count; u += group) {
+        // A group's sums side by side, so that they overlap (one alone
+        // waits on each addition), and each set against its edge without
+        // a branch: whether d < edge(k) is a coin toss for pairs on it.
+        const double* r[group];
+        for (std::size_t k = 0; k < group; ++k) r[k] = rows + unsure[u + k] * w.row;
+        long double found[group];
+        if (w.used == 0) {
+          for (std::size_t k = 0; k < group; ++k) found[k] = 0.0L;
+        } else {
+          const long double x = value(own_exact, 0);
+          for (std::size_t k = 0; k < group; ++k) found[k] = std::fabs(x - value(r[k], 0));
+          for (int q = 1; q < w.used; ++q) {
+            const long double y = value(own_exact, q);
+            for (std::size_t k = 0; k < group; ++k) found[k] = found[k] + std::fabs(y - value(r[k], q));
+          }
+        }
+        std::int32_t guessed = 0;
+        for (std::size_t k = 0; k < group; ++k) {
+          const std::uint64_t code = static_cast<std::uint64_t>(code_of[unsure[u + k]]);
+          const std::uint64_t how = code & 3;
+          const std::size_t e = code >> 2;
+          const long double edge = static_cast<long double>(w.edge_hi[e]) + static_cast<long double>(w.edge_lo[e]);
+          const std::size_t bin = e - static_cast<std::size_t>(found[k] < edge);
+          lanes[(bin << lane_shift) + (k & lane_mask)] += how == by_edge;
+          guessed |= static_cast<std::int32_t>(how == by_guess);
+        }
+        if (guessed != 0) {
+          // Rare: the sum again, alone, the same operations in the same
+          // order.
+          for (std::size_t k = 0; k < group; ++k) {
+            const std::uint64_t code = static_cast<std::uint64_t>(code_of[unsure[u + k]]);
+            if ((code & 3) != by_guess) continue;
+            lanes[bin_from_guess(distance(r[k]), code >> 2, w.edges, w.bins) << lane_shift] += 1;
+          }
+        }
+      }
+    }
+  }
+}
+
+}  // namespace
+
+std::vector<int> varying_coordinates(const std::vector<std::int64_t>& least, const std::vector<std::int64_t>& most) {
+  std::vector<int> varying;
+  for (std::size_t p = 0; p < least.size(); ++p) {
+    if (least[p] != most[p]) varying.push_back(static_cast<int>(p));
+  }
+  return varying;
+}
+
+void tick_ranges(const spectra_table& table, std::vector<std::int64_t>& least, std::vector<std::int64_t>& most) {
+  const std::size_t dim = static_cast<std::size_t>(table.dimension());
+  if (least.size() < dim) {
+    least.resize(dim, std::numeric_limits<std::int64_t>::max());
+    most.resize(dim, std::numeric_limits<std::int64_t>::min());
+  }
+  for (std::size_t g = 0; g < table.size(); ++g) {
+    for (std::size_t p = 0; p < dim; ++p) {
+      const std::int64_t t = table.ticks(g, static_cast<int>(p));
+      least[p] = std::min(least[p], t);
+      most[p] = std::max(most[p], t);
+    }
+  }
+}
+
+histogram_block::histogram_block(const spectra_table& table, const std::vector<int>& varying)
+    : n_(table.size()), used_(static_cast<int>(varying.size())) {
+  const std::size_t row = 2 * static_cast<std::size_t>(used_);
+  const std::size_t used = static_cast<std::size_t>(used_);
+  columns_.assign(used * n_, 0.0);
+  tick_rows_.assign(used * n_, 0.0);
+  exact_.assign(row * (n_ + block), 0.0);
+  for (std::size_t g = 0; g < n_; ++g) {
+    for (std::size_t q = 0; q < used; ++q) {
+      const int p = varying[q];
+      const std::int64_t t = p < table.dimension() ? table.ticks(g, p) : 0;
+      const long double v = tick_value(t);
+      const double hi = static_cast<double>(v);
+      const double lo = static_cast<double>(v - static_cast<long double>(hi));
+      if (static_cast<long double>(hi) + static_cast<long double>(lo) != v) {
+        throw std::logic_error("an eigenvalue not held exactly by two doubles");
+      }
+      columns_[q * n_ + g] = static_cast<double>(t);
+      tick_rows_[g * used + q] = static_cast<double>(t);
+      exact_[g * row + q] = hi;
+      exact_[g * row + used + q] = lo;
+    }
+  }
+}
+
+histogram_count::histogram_count(long double width, double largest_abs_sum, int used, int threads)
+    : width_(width), used_(used), threads_(threads) {
+  const double tick = static_cast<double>(ticks_per_unit);
+  // Every distance is at most twice the largest absolute sum.
+  const double most_ticks = 2 * largest_abs_sum * tick + 16;
+  if (!(most_ticks < 9.0e15)) throw std::runtime_error("spectra too large for the exact tick sums");
+  const long double most = static_cast<long double>(2 * largest_abs_sum) + 1;
+  bin_count_ = static_cast<std::int64_t>(most / width) + 3;
+  if (bin_count_ > 100000000) throw std::runtime_error("a width that small makes more than 10^8 bins");
+  edge_step_ = static_cast<double>(width * ticks_per_unit);
+  per_bin_ = 1.0 / edge_step_;
+  const double edge_error = 2.5e-16 * (static_cast<double>(bin_count_) * edge_step_ + 1);
+  margin_ = std::max(2.0, 0.2 + edge_error);
+  // A pair within the margin of edge k has |d 10^12 - edge(k) 10^12| below
+  // 0.1 + margin + edge_error < 2 margin, and the edges next to edge(k) are
+  // more than edge_step - 2 edge_error > edge_step - 2 margin away; with
+  // edge_step > 4 margin d lies in bin k - 1 or k, and d < edge(k) alone
+  // tells which.
+  edge_decides_ = edge_step_ > 4 * margin_;
+  // Wide bins: edge_step >= 64 ticks and every sum and edge below 2^50.
+  // Then k = round(s per_bin) is within 0.5 + 2^-51 s / edge_step of
+  // s / edge_step (per_bin and the product each rounded at 2^-53), and
+  // a_k within 2^-53 a_k of k edge_step, so |s - a_k| <= edge_step / 2 + 1,
+  // and edge_error <= 0.3, margin = 2.  A sum at least the margin above a_k
+  // has d 10^12 > s - 0.1 > edge(k) 10^12 and
+  // d 10^12 < s + 0.1 <= a_k + edge_step / 2 + 1.1 < edge(k + 1) 10^12 (the
+  // edges are edge_step apart within 2 edge_error); below a_k likewise bin
+  // k - 1.  A sum within the margin is by_edge.
+  wide_bins_ = edge_step_ >= 64 && static_cast<double>(bin_count_ + 1) * edge_step_ < 0x1p50 && margin_ == 2.0;
+
+  // Per worker one counter per bin and lane: four lanes, or one where the
+  // bins are so many that four would cost more memory than they save time.
+  lane_shift_ = bin_count_ <= 65536 ? 2 : 0;
+  counts_.assign(static_cast<std::size_t>(threads),
+                 std::vector<std::uint64_t>((std::size_t{1} << lane_shift_) * static_cast<std::size_t>(bin_count_), 0));
+  exact_decisions_.assign(static_cast<std::size_t>(threads), 0);
+  // The edges as two doubles as well, like the values.
+  const bins b{width};
+  edges_.resize(static_cast<std::size_t>(bin_count_) + 1);
+  edge_hi_.resize(edges_.size());
+  edge_lo_.resize(edges_.size());
+  for (std::size_t k = 0; k < edges_.size(); ++k) {
+    edges_[k] = b.edge(static_cast<std::int64_t>(k));
+    edge_hi_[k] = static_cast<double>(edges_[k]);
+    edge_lo_[k] = static_cast<double>(edges_[k] - static_cast<long double>(edge_hi_[k]));
+    if (static_cast<long double>(edge_hi_[k]) + static_cast<long double>(edge_lo_[k]) != edges_[k]) {
+      throw std::logic_error("a bin edge not held exactly by two doubles");
+    }
+  }
+}
+
+void histogram_count::count(const histogram_block& rows, const histogram_block& cols, bool within, int rank,
+                            int ranks, spectral::console::progress_meter* shown) {
+  if (rows.used() != used_ || cols.used() != used_) throw std::logic_error("histogram blocks of another width");
+  const histogram_work work{used_,
+                            2 * static_cast<std::size_t>(used_),
+                            static_cast<std::size_t>(bin_count_),
+                            static_cast<double>(bin_count_ - 1),
+                            edge_decides_,
+                            wide_bins_,
+                            per_bin_,
+                            edge_step_,
+                            margin_,
+                            within,
+                            rows.size(),
+                            rows.tick_rows(),
+                            rows.exact(),
+                            cols.size(),
+                            cols.columns(),
+                            cols.exact(),
+                            edge_hi_.data(),
+                            edge_lo_.data(),
+                            edges_.data()};
+  // Tiles from the last, the costliest within a block (tile t pairs its
+  // graphs with all t block graphs before it), so that the cheap ones even
+  // out the end.  Under several ranks each takes every ranks-th tile, so
+  // that every rank gets costly and cheap ones.
+  const std::size_t tiles = (cols.size() + block - 1) / block;
+  const row_share mine(tiles, rank, ranks, 1);
+  const unsigned lane_shift = lane_shift_;
+  for_each_range(threads_, mine.count(), 1, [&](std::size_t first, std::size_t last, int worker) {
+    for (std::size_t at = first; at < last; ++at) {
+      const std::size_t k = mine.row(at);
+      std::uint64_t* lanes = counts_[static_cast<std::size_t>(worker)].data();
+      std::uint64_t& exact_count = exact_decisions_[static_cast<std::size_t>(worker)];
+      if (lane_shift == 2) {
+        count_tile<2>(work, (tiles - 1 - k) * block, lanes, exact_count);
+      } else {
+        count_tile<0>(work, (tiles - 1 - k) * block, lanes, exact_count);
+      }
+    }
+  }, shown);
+}
+
+void histogram_count::write(std::uint64_t graphs, const std::string& input, const cluster& ranks,
+                            result_output& out) const {
+  // The bins, then the exact decisions, summed over workers and ranks.
+  const std::size_t lane_count = std::size_t{1} << lane_shift_;
+  const std::size_t bins_in_lane = static_cast<std::size_t>(bin_count_);
+  std::vector<std::uint64_t> total(bins_in_lane + 1, 0);
+  for (std::size_t w = 0; w < counts_.size(); ++w) {
+    for (std::size_t k = 0; k < lane_count * bins_in_lane; ++k) total[k >> lane_shift_] += counts_[w][k];
+    total.back() += exact_decisions_[w];
+  }
+  if (ranks.size() > 1) total = sum_over_ranks(ranks, total);
+  const std::uint64_t exact_total = total.back();
+  total.pop_back();
+  if (!ranks.is_root()) return;
+  const bins b{width_};
+  std::int64_t last_bin = bin_count_ - 1;
+  while (last_bin > 0 && total[static_cast<std::size_t>(last_bin)] == 0) --last_bin;
+  const std::uint64_t pairs = graphs < 2 ? 0 : graphs * (graphs - 1) / 2;
+  // records_text as distribution_bins writes it, for plot_distribution's title.
+  std::string grouped = std::to_string(pairs);
+  for (int at = static_cast<int>(grouped.size()) - 3; at > 0; at -= 3) grouped.insert(static_cast<std::size_t>(at), ",");
+  // file as well, for the first line of plot_distribution's title.
+  const std::string file = input == "-" ? "standard input" : input.substr(input.find_last_of('/') + 1);
+  std::string text = "file: " + file + "\nkind: pairs\nrecords: " + std::to_string(pairs) + "\nrecords_text: " + grouped + "\nwidth: ";
+  char buffer[64];
+  text.append(buffer, format_distance(b.width, buffer));
+  text += "\ndecided on the exact distance: " + std::to_string(exact_total) + "\n";
+  out.write(text);
+  for (std::int64_t k = 0; k <= last_bin; ++k) {
+    text.clear();
+    text.append(buffer, format_distance(b.edge(k), buffer));
+    text += ' ';
+    text.append(buffer, format_distance(b.edge(k + 1), buffer));
+    text += ' ' + std::to_string(total[static_cast<std::size_t>(k)]) + '\n';
+    out.write(text);
+  }
+}
+
+void run_histogram(const question& chosen, const spectra_table& table, int threads, const cluster& ranks,
+                   result_output& out) {
+  // Coordinates where every graph has the same eigenvalue add +0 to every
+  // sum (x - x is +0, and s + 0 is s for s >= 0), so they are left out: the
+  // least Laplacian eigenvalue, for one.  The others keep their order.
+  std::vector<std::int64_t> least;
+  std::vector<std::int64_t> most;
+  tick_ranges(table, least, most);
+  const std::vector<int> varying = varying_coordinates(least, most);
+  const histogram_block all(table, varying);
+  histogram_count counted(chosen.distance, table.largest_abs_sum(), static_cast<int>(varying.size()), threads);
+  const std::size_t tiles = (table.size() + block - 1) / block;
+  spectral::console::progress_meter shown("histogram", row_share(tiles, ranks.rank(), ranks.size(), 1).count());
+  counted.count(all, all, true, ranks.rank(), ranks.size(), &shown);
+  shown.finish();
+  counted.write(table.size(), chosen.input, ranks, out);
+}
+
+}  // namespace spectral::search

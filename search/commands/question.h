@@ -1,0 +1,32 @@
+// What a command is asked: which command with its argument, of which
+// matrix's spectra, how its graphs are named and what it lists.  The
+// commands see this and nothing of how a run is split or resumed.
+#ifndef SPECTRAL_SEARCH_COMMANDS_QUESTION_H
+#define SPECTRAL_SEARCH_COMMANDS_QUESTION_H
+
+#include <cstdint>
+#include <string>
+
+#include "arithmetic/matrix_kind.h"
+
+namespace spectral::search {
+
+enum class command { cospectral, below, nearest, neighbours, histogram };
+
+enum class naming { number, graph6 };
+
+struct question {
+  command what = command::cospectral;
+  long double distance = 0;   // below D, histogram WIDTH
+  std::int64_t k = 0;         // nearest K
+  matrix_kind matrix = matrix_kind::signless_laplacian;
+  naming names = naming::number;
+  bool list = false;          // cospectral --list
+  bool count_only = false;    // below --count
+  // The input's name as the histogram reports it ("-" for standard input).
+  std::string input = "-";
+};
+
+}  // namespace spectral::search
+
+#endif

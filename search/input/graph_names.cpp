@@ -1,0 +1,54 @@
+#include "input/graph_names.h"
+
+#include <stdexcept>
+
+namespace spectral::search {
+
+void graph_names::add(const input_graph& g) {
+  numbers_.push_back(g.number);
+  if (graph6_forms_) {
+    const std::string form = graph6_name(g.g);
+    forms_.insert(forms_.end(), form.begin(), form.end());
+    form_ends_.push_back(forms_.size());
+  }
+}
+
+void graph_names::add(std::int64_t number, std::string_view form) {
+  numbers_.push_back(number);
+  if (graph6_forms_) {
+    forms_.insert(forms_.end(), form.begin(), form.end());
+    form_ends_.push_back(forms_.size());
+  }
+}
+
+void graph_names::append(std::size_t index, std::string& text) const {
+  if (graph6_forms_) {
+    const std::uint64_t first = index == 0 ? 0 : form_ends_[index - 1];
+    text.append(forms_.data() + first, forms_.data() + form_ends_[index]);
+  } else {
+    text += std::to_string(numbers_[index]);
+  }
+}
+
+result_output::result_output(bool to_standard_output) : writing_(to_standard_output) {
+  if (writing_) buffer_.reserve(1 << 20);
+}
+
+void result_output::write(const std::string& text) {
+  if (!writing_) return;
+  buffer_ += text;
+  if (buffer_.size() >= (1 << 20)) {
+    if (std::fwrite(buffer_.data(), 1, buffer_.size(), stdout) != buffer_.size()) failed_ = true;
+    buffer_.clear();
+  }
+}
+
+void result_output::close() {
+  if (!writing_) return;
+  if (!buffer_.empty() && std::fwrite(buffer_.data(), 1, buffer_.size(), stdout) != buffer_.size()) failed_ = true;
+  buffer_.clear();
+  if (std::fflush(stdout) != 0 || std::ferror(stdout) != 0) failed_ = true;
+  if (failed_) throw std::runtime_error("writing the results to standard output failed");
+}
+
+}  // namespace spectral::search

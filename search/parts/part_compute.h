@@ -1,0 +1,24 @@
+// The first phase of a split run: the graphs of one part and the data each
+// command needs of them (the characteristic polynomial for cospectral, the
+// exact spectrum for the pair commands), as records (part_records.h).
+//
+// Part k of m is, for an input file, every graph whose place in the file
+// (from 0) is k modulo m, so that every rank can read its own parts from a
+// shared file; for --geng N, the graphs `nauty-geng -q N k/m` writes,
+// generated through a pipe where the part is computed.
+#ifndef SPECTRAL_SEARCH_PARTS_PART_COMPUTE_H
+#define SPECTRAL_SEARCH_PARTS_PART_COMPUTE_H
+
+#include "parts/checkpoint.h"
+#include "parts/run_request.h"
+
+namespace spectral::search {
+
+// Whether a command answers from polynomial keys (else from spectra).
+inline bool needs_polynomials(command what) { return what == command::cospectral; }
+
+checkpoint::part compute_part(const run_request& chosen, int k, int m, int threads);
+
+}  // namespace spectral::search
+
+#endif

@@ -1,0 +1,106 @@
+#include "points/join_tree.h"
+
+#include <algorithm>
+#include <numeric>
+
+namespace spectral::search {
+
+namespace {
+
+// Points per leaf.
+constexpr std::uint32_t leaf_size = 12;
+
+}  // namespace
+
+join_tree::join_tree(const double* rows, std::size_t count, int dimension, std::vector<std::uint32_t> ids)
+    : dimension_(dimension), ids_(std::move(ids)) {
+  std::vector<std::uint32_t> order(count);
+  std::iota(order.begin(), order.end(), 0U);
+  values_.assign(rows, rows + count * static_cast<std::size_t>(dimension));
+  nodes_.reserve(count / leaf_size * 2 + 2);
+  if (count > 0) build(0, static_cast<std::uint32_t>(count), order);
+  // The points and their names in the order the leaves hold them.
+  std::vector<double> ordered(values_.size());
+  std::vector<std::uint32_t> ordered_ids(count);
+  for (std::size_t k = 0; k < count; ++k) {
+    std::copy_n(rows + static_cast<std::size_t>(order[k]) * dimension, dimension,
+                ordered.data() + k * static_cast<std::size_t>(dimension));
+    ordered_ids[k] = ids_[order[k]];
+  }
+  values_.swap(ordered);
+  ids_.swap(ordered_ids);
+}
+
+// Builds the node of order[begin, end) (indices into values_, which is
+// still in the input order) and returns its number.
+std::uint32_t join_tree::build(std::uint32_t begin, std::uint32_t end, std::vector<std::uint32_t>& order) {
+  const std::uint32_t at = static_cast<std::uint32_t>(nodes_.size());
+  nodes_.push_back({begin, end, 0, 0});
+  bounds_.resize(bounds_.size() + 2 * static_cast<std::size_t>(dimension_));
+  double* lo = bounds_.data() + static_cast<std::size_t>(at) * 2 * dimension_;
+  double* hi = lo + dimension_;
+  const auto value = [&](std::uint32_t k, int p) { return values_[static_cast<std::size_t>(k) * dimension_ + p]; };
+  for (int p = 0; p < dimension_; ++p) {
+    lo[p] = hi[p] = value(order[begin], p);
+    for (std::uint32_t k = begin + 1; k < end; ++k) {
+      lo[p] = std::min(lo[p], value(order[k], p));
+      hi[p] = std::max(hi[p], value(order[k], p));
+    }
+  }
+  if (end - begin <= leaf_size) return at;
+  int widest = 0;
+  for (int p = 1; p < dimension_; ++p) {
+    if (hi[p] - lo[p] > hi[widest] - lo[widest]) widest = p;
+  }
+  if (!(hi[widest] > lo[widest])) return at;  // all points equal: one leaf
+  const std::uint32_t middle = begin + (end - begin) / 2;
+  std::nth_element(order.begin() + begin, order.begin() + middle, order.begin() + end,
+                   [&](std::uint32_t x, std::uint32_t y) { return value(x, widest) < value(y, widest); });
+  const std::uint32_t left = build(begin, middle, order);
+  const std::uint32_t right = build(middle, end, order);
+  nodes_[at].left = left;
+  nodes_[at].right = right;
+  return at;
+}
+
+bool join_tree::apart(std::uint32_t m, const join_tree& other, std::uint32_t n, limits within) const {
+  return box_gap<0>(low(m), high(m), other.low(n), other.high(n), dimension_, within.spread) >=
+         within.radius + box_margin;
+}
+
+std::vector<join_tree::task> join_tree::tasks(const join_tree& a, const join_tree& b, limits within,
+                                              std::size_t grain) {
+  std::vector<task> out;
+  if (a.nodes_.empty() || b.nodes_.empty()) return out;
+  const bool one = &a == &b;
+  struct pending {
+    std::uint32_t m;
+    std::uint32_t n;
+  };
+  // Depth first, left before right, so the order is fixed.
+  std::vector<pending> stack{{0, 0}};
+  while (!stack.empty()) {
+    const pending at = stack.back();
+    stack.pop_back();
+    if (a.apart(at.m, b, at.n, within)) continue;
+    const node& x = a.nodes_[at.m];
+    const node& y = b.nodes_[at.n];
+    const bool same = one && at.m == at.n;
+    if ((a.size(at.m) <= grain && b.size(at.n) <= grain) || (x.left == 0 && y.left == 0)) {
+      out.push_back({at.m, at.n});
+    } else if (same) {
+      stack.push_back({x.right, x.right});
+      stack.push_back({x.left, x.right});
+      stack.push_back({x.left, x.left});
+    } else if (y.left == 0 || (x.left != 0 && a.size(at.m) >= b.size(at.n))) {
+      stack.push_back({x.right, at.n});
+      stack.push_back({x.left, at.n});
+    } else {
+      stack.push_back({at.m, y.right});
+      stack.push_back({at.m, y.left});
+    }
+  }
+  return out;
+}
+
+}  // namespace spectral::search

@@ -1,0 +1,320 @@
+#include "points/kd_index.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <map>
+#include <mutex>
+
+#include <nanoflann.hpp>
+
+#include "arithmetic/exact_spectrum.h"
+#include "points/join_tree.h"
+#include "progress.h"
+#include "points/work_ranges.h"
+
+namespace spectral::search {
+
+namespace {
+
+// One trace class's points, copied next to each other, as nanoflann's data
+// source.
+struct class_source {
+  const double* values = nullptr;  // count rows of dim values
+  std::size_t count = 0;
+  std::size_t dim = 0;
+  std::size_t kdtree_get_point_count() const { return count; }
+  double kdtree_get_pt(std::size_t k, std::size_t p) const { return values[k * dim + p]; }
+  template <typename box>
+  bool kdtree_get_bbox(box&) const {
+    return false;
+  }
+};
+
+using metric = nanoflann::L1_Adaptor<double, class_source, double>;
+using found_list = std::vector<std::pair<std::uint32_t, double>>;
+
+// Points per leaf: 8 measured best on the 9-vertex graphs (below 0.5 for
+// Q; 4 was as fast, 16 slower by a tenth, 32 by a third).
+constexpr std::size_t leaf_size = 8;
+
+// eps 0: exact search in the metric; the pruning multiplies by 1.0f.
+const nanoflann::SearchParams exact_search(32, 0.0f, false);
+
+// One class's nanoflann index.  With the dimension fixed at compile time
+// the distance loops unroll: about a sixth off the radius queries at 9
+// vertices.  Orders up to 16 get their own instance, larger ones the
+// run-time dimension.
+class class_tree {
+ public:
+  virtual ~class_tree() = default;
+  virtual void within(const double* query, double radius, found_list& found) const = 0;
+  // Up to `most` nearest points (indices and distances); returns how many.
+  virtual std::size_t nearest(const double* query, std::size_t most, std::uint32_t* indices,
+                              double* distances) const = 0;
+  // The tree's positions of its points (nanoflann's vAcc).
+  virtual std::vector<std::uint32_t>& positions() = 0;
+};
+
+template <int dim>
+class fixed_tree : public class_tree {
+ public:
+  fixed_tree(int dimension, const class_source& source)
+      : index_(dimension, source, nanoflann::KDTreeSingleIndexAdaptorParams(leaf_size)) {
+    index_.buildIndex();
+  }
+  void within(const double* query, double radius, found_list& found) const override {
+    index_.radiusSearch(query, radius, found, exact_search);
+  }
+  std::size_t nearest(const double* query, std::size_t most, std::uint32_t* indices,
+                      double* distances) const override {
+    nanoflann::KNNResultSet<double, std::uint32_t> result(most);
+    result.init(indices, distances);
+    index_.findNeighbors(result, query, exact_search);
+    return result.size();
+  }
+  std::vector<std::uint32_t>& positions() override { return index_.vAcc; }
+
+ private:
+  nanoflann::KDTreeSingleIndexAdaptor<metric, class_source, dim, std::uint32_t> index_;
+};
+
+template <int dim>
+std::unique_ptr<class_tree> tree_of_dimension(int dimension, const class_source& source) {
+  if constexpr (dim > 16) {
+    return std::make_unique<fixed_tree<-1>>(dimension, source);
+  } else {
+    if (dimension == dim) return std::make_unique<fixed_tree<dim>>(dimension, source);
+    return tree_of_dimension<dim + 1>(dimension, source);
+  }
+}
+
+}  // namespace
+
+// The graphs are split by their trace S, the sum of their eigenvalues in
+// ticks (search_points.h).  For the exact tick rows k and l of two graphs
+//   |S_g - S_h| = |sum_p (k_p - l_p)| <= sum_p |k_p - l_p|,
+// so their distance is at least |S_g - S_h| 10^-12 (for double spectra,
+// whose S is the matrix's trace, the same holds of the true eigenvalues).  A class holds the
+// graphs whose S rounds to the same whole unit (for L and Q the trace is
+// 2m, so a class is an edge count; A and S have trace 0: one class) and
+// keeps the least and greatest S of its members, which bound its distance
+// from any graph from below.  A class is searched only when that bound,
+// less the points' slack, is below the radius (or the best distance so
+// far): the double distance of any of its graphs lies within the slack of
+// the exact one, so no graph it skips has a double distance below the
+// radius.
+struct kd_index::tree {
+  struct trace_class {
+    std::int64_t least = 0;     // least S of the members
+    std::int64_t greatest = 0;  // greatest S
+    std::vector<std::uint32_t> graphs;  // local index -> graph
+    std::vector<double> values;
+    class_source source;
+    std::unique_ptr<class_tree> index;
+  };
+
+  explicit tree(const search_points& table)
+      : dimension(table.dimension()), slack(table.slack()), trace(table.size()), class_of(table.size()) {
+    const int dim = table.dimension();
+    std::map<std::int64_t, std::size_t> by_key;
+    for (std::size_t g = 0; g < table.size(); ++g) {
+      const std::int64_t s = table.trace_ticks(g);
+      trace[g] = s;
+      const double units = static_cast<double>(s) / static_cast<double>(ticks_per_unit);
+      by_key.emplace(std::llround(units), 0);
+    }
+    classes.resize(by_key.size());
+    std::size_t c = 0;
+    for (auto& [key, at] : by_key) at = c++;
+    for (std::size_t g = 0; g < table.size(); ++g) {
+      const double units = static_cast<double>(trace[g]) / static_cast<double>(ticks_per_unit);
+      const std::size_t at = by_key[std::llround(units)];
+      trace_class& k = classes[at];
+      if (k.graphs.empty() || trace[g] < k.least) k.least = trace[g];
+      if (k.graphs.empty() || trace[g] > k.greatest) k.greatest = trace[g];
+      class_of[g] = static_cast<std::uint32_t>(at);
+      k.graphs.push_back(static_cast<std::uint32_t>(g));
+    }
+    for (trace_class& k : classes) {
+      k.values.resize(k.graphs.size() * static_cast<std::size_t>(dim));
+      for (std::size_t l = 0; l < k.graphs.size(); ++l) {
+        std::copy_n(table.values(k.graphs[l]), dim, k.values.data() + l * static_cast<std::size_t>(dim));
+      }
+    }
+  }
+
+  // The nanoflann trees, built at the first query that needs them (a join
+  // of pairs needs none).
+  void build_trees() {
+    std::call_once(built, [this] {
+      for (trace_class& k : classes) build_tree(k);
+    });
+  }
+
+  void build_tree(trace_class& k) {
+    const std::size_t dim = static_cast<std::size_t>(dimension);
+    {
+      k.source = class_source{k.values.data(), k.graphs.size(), dim};
+      k.index = tree_of_dimension<1>(static_cast<int>(dim), k.source);
+      // The points in the tree's order, so that a leaf's points lie next
+      // to each other: the tree keeps positions in its vAcc, which becomes
+      // the identity.
+      std::vector<double> ordered(k.values.size());
+      std::vector<std::uint32_t> ordered_graphs(k.graphs.size());
+      std::vector<std::uint32_t>& positions = k.index->positions();
+      for (std::size_t at = 0; at < k.graphs.size(); ++at) {
+        const std::size_t from = positions[at];
+        std::copy_n(k.values.data() + from * static_cast<std::size_t>(dim), dim,
+                    ordered.data() + at * static_cast<std::size_t>(dim));
+        ordered_graphs[at] = k.graphs[from];
+        positions[at] = static_cast<std::uint32_t>(at);
+      }
+      k.values.swap(ordered);
+      k.graphs.swap(ordered_graphs);
+      k.source.values = k.values.data();
+    }
+  }
+
+  // A lower bound on the double distance from graph g to any graph of the
+  // class (see above; may be negative).
+  double bound(std::size_t g, const trace_class& k) const {
+    const std::int64_t s = trace[g];
+    const std::int64_t gap = s < k.least ? k.least - s : (s > k.greatest ? s - k.greatest : 0);
+    return static_cast<double>(gap) / static_cast<double>(ticks_per_unit) - slack;
+  }
+
+  std::once_flag built;
+  int dimension = 1;
+  double slack = 0;                     // the points' slack()
+  std::vector<std::int64_t> trace;      // S of every graph
+  std::vector<std::uint32_t> class_of;  // every graph's class
+  std::vector<trace_class> classes;     // by increasing trace
+};
+
+kd_index::kd_index(const search_points& table) : table_(table), tree_(std::make_unique<tree>(table)) {}
+
+kd_index::~kd_index() = default;
+
+void kd_index::within(std::size_t g, double radius, std::vector<std::pair<std::uint32_t, double>>& found) const {
+  tree_->build_trees();
+  found.clear();
+  std::vector<std::pair<std::uint32_t, double>> part;
+  const double* query = table_.values(g);
+  // The classes by trace, outwards from g's own in both directions, each
+  // side stopping at the first class too far away.
+  const auto search = [&](const tree::trace_class& k) {
+    std::vector<std::pair<std::uint32_t, double>>& into = found.empty() ? found : part;
+    k.index->within(query, radius, into);
+    for (auto& [local, d] : into) local = k.graphs[local];
+    if (&into != &found) found.insert(found.end(), part.begin(), part.end());
+  };
+  const std::size_t own = tree_->class_of[g];
+  const std::vector<tree::trace_class>& classes = tree_->classes;
+  for (std::size_t c = own + 1; c-- > 0;) {
+    if (tree_->bound(g, classes[c]) >= radius) break;
+    search(classes[c]);
+  }
+  for (std::size_t c = own + 1; c < classes.size(); ++c) {
+    if (tree_->bound(g, classes[c]) >= radius) break;
+    search(classes[c]);
+  }
+}
+
+std::vector<std::uint32_t> kd_index::search_order() const {
+  tree_->build_trees();
+  std::vector<std::uint32_t> order;
+  for (const tree::trace_class& k : tree_->classes) order.insert(order.end(), k.graphs.begin(), k.graphs.end());
+  return order;
+}
+
+void kd_index::pairs_within(double radius, int threads, int rank, int ranks,
+                            const std::function<void(std::uint32_t, std::uint32_t, int)>& found,
+                            const char* label) const {
+  const std::vector<tree::trace_class>& classes = tree_->classes;
+  const int dim = table_.dimension();
+  const double slack = tree_->slack;
+  // Two classes are joined when their traces may lie within the radius.
+  const auto near = [&](const tree::trace_class& x, const tree::trace_class& y) {
+    const std::int64_t gap = y.least > x.greatest ? y.least - x.greatest : (x.least > y.greatest ? x.least - y.greatest : 0);
+    return static_cast<double>(gap) / static_cast<double>(ticks_per_unit) - slack < radius;
+  };
+  std::vector<std::unique_ptr<join_tree>> trees(classes.size());
+  struct class_task {
+    std::size_t first;
+    std::size_t second;
+    join_tree::task nodes;
+    join_tree::limits within;
+  };
+  std::vector<class_task> all;
+  for (std::size_t c = 0; c < classes.size(); ++c) {
+    for (std::size_t e = c; e < classes.size() && near(classes[c], classes[e]); ++e) {
+      for (const std::size_t k : {c, e}) {
+        if (!trees[k]) {
+          trees[k] = std::make_unique<join_tree>(classes[k].values.data(), classes[k].graphs.size(), dim,
+                                                 classes[k].graphs);
+        }
+      }
+      // Tasks of up to 2048 points a side: small enough to share among
+      // threads, large enough that their number stays small.
+      // Within one class every coordinate sum is the trace, up to the
+      // class's spread of traces and the slack (search_points.h).
+      const join_tree::limits within{
+          radius, c == e ? static_cast<double>(classes[c].greatest - classes[c].least) /
+                                   static_cast<double>(ticks_per_unit) + slack
+                         : -1.0};
+      for (const join_tree::task t : join_tree::tasks(*trees[c], *trees[e], within, 2048)) {
+        all.push_back({c, e, t, within});
+      }
+    }
+  }
+  std::vector<class_task> mine;
+  for (std::size_t t = static_cast<std::size_t>(rank); t < all.size(); t += static_cast<std::size_t>(ranks)) {
+    mine.push_back(all[t]);
+  }
+  std::unique_ptr<spectral::console::progress_meter> shown;
+  if (label != nullptr) shown = std::make_unique<spectral::console::progress_meter>(label, mine.size());
+  for_each_range(threads, mine.size(), 1, [&](std::size_t first, std::size_t last, int worker) {
+    for (std::size_t t = first; t < last; ++t) {
+      const class_task& task = mine[t];
+      join_tree::walk(*trees[task.first], *trees[task.second], task.nodes, task.within,
+                      [&](std::uint32_t a, std::uint32_t b) { found(std::min(a, b), std::max(a, b), worker); });
+    }
+  }, shown.get());
+  if (shown) shown->finish();
+}
+
+double kd_index::nearest_other(std::size_t g) const {
+  tree_->build_trees();
+  const double* query = table_.values(g);
+  const std::size_t own = tree_->class_of[g];
+  const std::vector<tree::trace_class>& classes = tree_->classes;
+  double best = std::numeric_limits<double>::infinity();
+  {
+    // Two nearest: g itself is one of them (or a copy at distance 0).
+    const tree::trace_class& k = classes[own];
+    std::uint32_t indices[2];
+    double distances[2];
+    const std::size_t found = k.index->nearest(query, 2, indices, distances);
+    for (std::size_t r = 0; r < found; ++r) {
+      if (k.graphs[indices[r]] != g && distances[r] < best) best = distances[r];
+    }
+  }
+  // Then the other classes outwards, alternating sides by their bound, while
+  // a class could still hold a closer graph.
+  std::size_t down = own;      // classes[down - 1] is the next below
+  std::size_t up = own + 1;    // classes[up] the next above
+  for (;;) {
+    const double below = down > 0 ? tree_->bound(g, classes[down - 1]) : std::numeric_limits<double>::infinity();
+    const double above = up < classes.size() ? tree_->bound(g, classes[up]) : std::numeric_limits<double>::infinity();
+    const bool take_below = below <= above;
+    if (!((take_below ? below : above) < best)) break;
+    const tree::trace_class& k = take_below ? classes[--down] : classes[up++];
+    std::uint32_t index = 0;
+    double distance = 0;
+    if (k.index->nearest(query, 1, &index, &distance) == 1 && distance < best) best = distance;
+  }
+  return best;
+}
+
+}  // namespace spectral::search

@@ -1,0 +1,50 @@
+// A kd-tree over the double spectra (nanoflann, L1 metric) for radius and
+// nearest-neighbour queries.  Its distances are the fast doubles; callers
+// widen radii by the points' slack() and decide on the exact distance.
+#ifndef SPECTRAL_SEARCH_POINTS_KD_INDEX_H
+#define SPECTRAL_SEARCH_POINTS_KD_INDEX_H
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <utility>
+#include <vector>
+
+#include "points/search_points.h"
+
+namespace spectral::search {
+
+class kd_index {
+ public:
+  explicit kd_index(const search_points& table);
+  ~kd_index();
+  kd_index(const kd_index&) = delete;
+  kd_index& operator=(const kd_index&) = delete;
+
+  // Every graph whose double distance from graph g is below radius (g
+  // itself included), as (graph, double distance); thread-safe.
+  void within(std::size_t g, double radius, std::vector<std::pair<std::uint32_t, double>>& found) const;
+  // The double distance from g to its nearest other graph (infinity when g
+  // is alone); thread-safe.
+  double nearest_other(std::size_t g) const;
+  // Every graph once, class by class in each tree's order: queries in this
+  // order walk the trees along neighbouring paths.
+  std::vector<std::uint32_t> search_order() const;
+  // Calls found(a, b, worker), a < b, once for every pair of graphs whose
+  // double distance is below radius, on `threads` threads (worker 0 ..
+  // threads - 1).  The work is cut into tasks dealt to the ranks in turn,
+  // so that `ranks` calls, one with each rank, find every pair once.
+  // The meter, if any, counts tasks.
+  void pairs_within(double radius, int threads, int rank, int ranks,
+                    const std::function<void(std::uint32_t, std::uint32_t, int)>& found,
+                    const char* label = nullptr) const;
+
+ private:
+  struct tree;
+  const search_points& table_;
+  std::unique_ptr<tree> tree_;
+};
+
+}  // namespace spectral::search
+
+#endif

@@ -1,0 +1,71 @@
+// The table of the commands that examine only near pairs (below, nearest):
+// every graph's spectrum in double from fast_spectrum, with its proven
+// bound, and a graph's exact x87 spectrum computed only when one of its
+// pairs is examined.  At 9 vertices `below 0.5` needs the exact spectra of
+// about half the graphs for Q, `below 1e-9` of about one in fourteen.
+#ifndef SPECTRAL_SEARCH_POINTS_SCREENED_SPECTRA_H
+#define SPECTRAL_SEARCH_POINTS_SCREENED_SPECTRA_H
+
+#include <atomic>
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "input/graph_input.h"
+#include "input/graph_names.h"
+#include "arithmetic/matrix_kind.h"
+#include "points/search_points.h"
+
+namespace spectral::search {
+
+class screened_spectra : public search_points {
+ public:
+  // Reads the whole input and computes every double spectrum on `threads`
+  // threads.
+  screened_spectra(graph_input& input, matrix_kind kind, int threads, graph_names& names);
+  ~screened_spectra() override;
+  screened_spectra(const screened_spectra&) = delete;
+  screened_spectra& operator=(const screened_spectra&) = delete;
+
+  std::size_t size() const override { return count_; }
+  int dimension() const override { return dimension_; }
+  const double* values(std::size_t graph) const override {
+    return values_.data() + graph * static_cast<std::size_t>(dimension_);
+  }
+  // The matrix's trace (exact, from the graph) in ticks.
+  std::int64_t trace_ticks(std::size_t graph) const override;
+  // Both rows' bounds on every coordinate, and the double sum's rounding.
+  double slack() const override { return slack_; }
+  // Computes the two exact spectra first where they are not yet known;
+  // throws std::runtime_error naming the graph should one fail.
+  long double distance(std::size_t a, std::size_t b) const override;
+  // How many exact spectra have been computed so far.
+  std::size_t exact_count() const { return exact_count_.load(); }
+
+ private:
+  // Graph g's exact spectrum in ticks, dimension() wide.
+  const std::int64_t* exact(std::size_t g) const;
+  std::int64_t* compute_exact(std::size_t g) const;
+
+  matrix_kind kind_;
+  std::size_t count_ = 0;
+  int dimension_ = 1;
+  std::vector<double> values_;
+  std::vector<std::int32_t> traces_;
+  double slack_ = 0;
+  // Each graph in graph6, to compute its exact spectrum from, and where it
+  // came from, for messages.
+  std::vector<char> forms_;
+  std::vector<std::uint64_t> form_ends_;
+  std::vector<std::int64_t> numbers_;
+  std::vector<long long> lines_;
+  // Each graph's exact spectrum once computed: null before, and the two
+  // markers while one thread computes it and after it failed.
+  std::unique_ptr<std::atomic<std::int64_t*>[]> exact_;
+  mutable std::atomic<std::size_t> exact_count_{0};
+  mutable std::int64_t markers_[2] = {0, 0};
+};
+
+}  // namespace spectral::search
+
+#endif

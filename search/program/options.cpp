@@ -1,0 +1,215 @@
+#include "program/options.h"
+
+#include <cerrno>
+#include <cmath>
+#include <cstdlib>
+#include <thread>
+#include <vector>
+
+namespace spectral::search {
+
+const char* const usage_text =
+    "Usage: spectral_search [options] COMMAND [ARGUMENT] [FILE]\n"
+    "       spectral_search merge DIR...\n"
+    "Spectral questions about every graph of a graph6 input (FILE, or standard\n"
+    "input) without forming all pairs of graphs.\n"
+    "\n"
+    "Commands:\n"
+    "  cospectral         classes of graphs with the same spectrum, decided from\n"
+    "                     the exact integer characteristic polynomial\n"
+    "  below D            every pair at distance less than D, nearest first\n"
+    "  nearest K          the K nearest pairs\n"
+    "  neighbours         for every graph its nearest other graph(s)\n"
+    "  histogram WIDTH    the number of pairs in each bin [k WIDTH, (k+1) WIDTH)\n"
+    "  merge DIR...       the output of a run whose parts were run one by one\n"
+    "                     (--part) into the checkpoint directories DIR\n"
+    "\n"
+    "Options (before or after the command):\n"
+    "  --matrix A|L|Q|S   adjacency, Laplacian D-A, signless Laplacian D+A\n"
+    "                     (the default) or Seidel J-I-2A\n"
+    "  --catalogue FILE   read a catalogue of matrices instead of graph6\n"
+    "  --names graph6     write graphs by their graph6 form, not their number\n"
+    "  --list             cospectral: each class as a line of graphs\n"
+    "  --count            below: only the number of pairs\n"
+    "  --threads N        worker threads (default 2)\n"
+    "  --geng N           the graphs on N vertices from nauty-geng, each part\n"
+    "                     generated where it is computed (implies --names graph6)\n"
+    "  --parts M          split the input into M parts (default: one per rank)\n"
+    "  --checkpoint DIR   record every finished part in DIR; a rerun of the same\n"
+    "                     command computes only the parts not yet finished\n"
+    "  --part R/M         compute only part R (0 <= R < M) into --checkpoint\n"
+    "  --memory MB        in parts: what a rank holds of its parts and of the\n"
+    "                     keys it is sent before it spills them to TMPDIR\n"
+    "                     (default 4096)\n"
+    "  -h, --help         show this help\n"
+    "\n"
+    "The distance of two graphs is the sum of |x_p - y_p| over their ascending\n"
+    "spectra, as the distance tools compute it (x87 Jacobi, 12 decimals); pair\n"
+    "lines read \"g1, g2 : d\" as in their reports.  Graph k is the k-th graph\n"
+    "of a graph6 input, or the graph whose catalogue header carries number k.\n"
+    "Under mpirun the parts are spread over the ranks, with the same output.\n"
+    "Exit status: 0 on success, 1 for a bad command line, 2 for input that\n"
+    "cannot be read or a failure while running.\n";
+
+namespace {
+
+long double positive_number(const std::string& text, const std::string& what) {
+  char* end = nullptr;
+  errno = 0;
+  const long double v = std::strtold(text.c_str(), &end);
+  if (text.empty() || *end != '\0' || errno != 0 || !std::isfinite(v) || !(v > 0)) {
+    throw usage_error(what + " takes a positive number, not \"" + text + "\"");
+  }
+  return v;
+}
+
+std::int64_t positive_integer(const std::string& text, const std::string& what) {
+  char* end = nullptr;
+  errno = 0;
+  const long long v = std::strtoll(text.c_str(), &end, 10);
+  if (text.empty() || *end != '\0' || errno != 0 || v < 1) {
+    throw usage_error(what + " takes a positive whole number, not \"" + text + "\"");
+  }
+  return v;
+}
+
+}  // namespace
+
+options parse_options(int argc, const char* const* argv) {
+  options chosen;
+  std::vector<std::string> words;
+  bool catalogue = false;
+  bool names_given = false;
+  bool only_threads = true;  // merge takes its run from the checkpoint
+  for (int k = 1; k < argc; ++k) {
+    const std::string a = argv[k];
+    const auto value = [&]() -> std::string {
+      if (k + 1 >= argc) throw usage_error(a + " needs a value");
+      return argv[++k];
+    };
+    if (a == "-h" || a == "--help") {
+      chosen.help = true;
+      return chosen;
+    } else if (a == "--threads") {
+      chosen.threads = static_cast<int>(positive_integer(value(), "--threads"));
+      if (chosen.threads > 256) throw usage_error("--threads takes at most 256");
+      continue;
+    }
+    if (a.size() > 1 && a[0] == '-') only_threads = false;
+    if (a == "--matrix") {
+      const std::string m = value();
+      if (m == "A") {
+        chosen.matrix = matrix_kind::adjacency;
+      } else if (m == "L") {
+        chosen.matrix = matrix_kind::laplacian;
+      } else if (m == "Q") {
+        chosen.matrix = matrix_kind::signless_laplacian;
+      } else if (m == "S") {
+        chosen.matrix = matrix_kind::seidel;
+      } else {
+        throw usage_error("--matrix takes A, L, Q or S, not \"" + m + "\"");
+      }
+    } else if (a == "--catalogue") {
+      if (catalogue) throw usage_error("one --catalogue at most");
+      chosen.input = value();
+      catalogue = true;
+      chosen.format = input_format::catalogue;
+    } else if (a == "--names") {
+      names_given = true;
+      const std::string n = value();
+      if (n == "graph6") {
+        chosen.names = naming::graph6;
+      } else if (n == "number") {
+        chosen.names = naming::number;
+      } else {
+        throw usage_error("--names takes graph6 or number, not \"" + n + "\"");
+      }
+    } else if (a == "--list") {
+      chosen.list = true;
+    } else if (a == "--count") {
+      chosen.count_only = true;
+    } else if (a == "--parts") {
+      const std::int64_t m = positive_integer(value(), "--parts");
+      if (m > max_parts) throw usage_error("--parts takes at most " + std::to_string(max_parts));
+      chosen.parts = static_cast<int>(m);
+    } else if (a == "--part") {
+      const std::string rm = value();
+      const std::size_t slash = rm.find('/');
+      const std::string r = slash == std::string::npos ? "" : rm.substr(0, slash);
+      const std::int64_t m = slash == std::string::npos ? 0 : positive_integer(rm.substr(slash + 1), "--part");
+      if (r.empty() || r.find_first_not_of("0123456789") != std::string::npos || r.size() > 7 || m > max_parts ||
+          std::stoll(r) >= m) {
+        throw usage_error("--part takes R/M with 0 <= R < M <= " + std::to_string(max_parts) + ", not \"" + rm + "\"");
+      }
+      chosen.part = static_cast<int>(std::stoll(r));
+      chosen.parts = static_cast<int>(m);
+    } else if (a == "--checkpoint") {
+      chosen.checkpoint = value();
+      if (chosen.checkpoint.empty()) throw usage_error("--checkpoint needs a directory");
+    } else if (a == "--memory") {
+      const long double mb = positive_number(value(), "--memory");
+      if (mb > 1e9L) throw usage_error("--memory takes at most 10^9 MB");
+      chosen.memory_bytes = static_cast<std::uint64_t>(mb * 1048576.0L);
+    } else if (a == "--geng") {
+      const std::int64_t n = positive_integer(value(), "--geng");
+      if (n > 32) throw usage_error("--geng takes at most 32 vertices");
+      chosen.geng_order = static_cast<int>(n);
+    } else if (a.size() > 1 && a[0] == '-') {
+      throw usage_error("unknown option \"" + a + "\"");
+    } else {
+      words.push_back(a);
+    }
+  }
+  if (words.empty()) throw usage_error("no command given");
+  const std::string& name = words[0];
+  if (name == "merge") {
+    if (words.size() < 2) throw usage_error("merge needs the checkpoint directories of the parts");
+    if (!only_threads) throw usage_error("merge takes its command and options from the checkpoint (only --threads)");
+    chosen.merge_dirs.assign(words.begin() + 1, words.end());
+    return chosen;
+  }
+  std::size_t used = 1;
+  const auto argument = [&](const char* what) -> std::string {
+    if (words.size() < 2) throw usage_error(name + " needs " + what);
+    used = 2;
+    return words[1];
+  };
+  if (name == "cospectral") {
+    chosen.what = command::cospectral;
+  } else if (name == "below") {
+    chosen.what = command::below;
+    chosen.distance = positive_number(argument("a distance"), "below");
+  } else if (name == "nearest") {
+    chosen.what = command::nearest;
+    chosen.k = positive_integer(argument("a number of pairs"), "nearest");
+  } else if (name == "neighbours" || name == "neighbors") {
+    chosen.what = command::neighbours;
+  } else if (name == "histogram") {
+    chosen.what = command::histogram;
+    chosen.distance = positive_number(argument("a bin width"), "histogram");
+  } else {
+    throw usage_error("unknown command \"" + name + "\"");
+  }
+  if (words.size() > used + 1) throw usage_error("one input file at most (\"" + words[used + 1] + "\" is one too many)");
+  if (words.size() == used + 1) {
+    if (catalogue) throw usage_error("a graph6 file and --catalogue together");
+    chosen.input = words[used];
+  }
+  if (chosen.list && chosen.what != command::cospectral) throw usage_error("--list belongs to cospectral");
+  if (chosen.count_only && chosen.what != command::below) throw usage_error("--count belongs to below");
+  if (chosen.geng_order > 0) {
+    if (words.size() == used + 1 || catalogue) throw usage_error("--geng and an input file together");
+    if (names_given && chosen.names != naming::graph6) {
+      throw usage_error("graphs from --geng are named by their graph6 form, not by number");
+    }
+    chosen.names = naming::graph6;
+  }
+  const bool from_stdin = chosen.geng_order == 0 && chosen.input == "-";
+  if (from_stdin && (chosen.parts > 0 || !chosen.checkpoint.empty())) {
+    throw usage_error("a run in parts reads a file or --geng, not standard input");
+  }
+  if (chosen.part >= 0 && chosen.checkpoint.empty()) throw usage_error("--part needs --checkpoint DIR to record it in");
+  return chosen;
+}
+
+}  // namespace spectral::search

@@ -1,0 +1,26 @@
+// The command line of spectral_search: one command with its argument, an
+// input, and options that may stand anywhere among them.
+#ifndef SPECTRAL_SEARCH_PROGRAM_OPTIONS_H
+#define SPECTRAL_SEARCH_PROGRAM_OPTIONS_H
+
+#include <cstdint>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "parts/run_request.h"
+
+namespace spectral::search {
+
+// The whole command line: the run it asks for, or only the help.
+struct options : run_request {
+  bool help = false;
+};
+
+options parse_options(int argc, const char* const* argv);
+
+extern const char* const usage_text;
+
+}  // namespace spectral::search
+
+#endif

@@ -1,0 +1,33 @@
+// below and nearest over the pairs of parts met two at a time
+// (part_meetings.h), for spectra that outgrow what one rank may hold: a
+// rank holds two parts' spectra and the pairs it has found, never every
+// graph's spectrum.  A meeting finds the pairs within a radius among the
+// graphs of its parts, in a table of the two in canonical order, and keeps
+// those with one graph in each part (or all, for a part met alone): every
+// pair of graphs is found on exactly one rank.
+//
+// nearest K goes round as one process does (pair_commands.cpp): the pairs
+// within the slack first; if fewer than K are surely among the K nearest,
+// the radius is the 2K-th least distance of a graph to its nearest other
+// graph (found over meetings of every part with every other), and then
+// doubles until K pairs are sure.
+#ifndef SPECTRAL_SEARCH_SPLIT_PAIRS_BY_MEETINGS_H
+#define SPECTRAL_SEARCH_SPLIT_PAIRS_BY_MEETINGS_H
+
+#include <functional>
+#include <vector>
+
+#include "cluster/cluster.h"
+#include "input/graph_names.h"
+#include "parts/run_request.h"
+
+namespace spectral::search {
+
+// mine: the parts this rank answers from; load(k) gives part k's records
+// (as often as asked).  chosen.what is below or nearest.
+void split_pairs_by_blocks(const run_request& chosen, const std::vector<int>& mine,
+                           const std::function<byte_buffer(int)>& load, const cluster& ranks, result_output& out);
+
+}  // namespace spectral::search
+
+#endif

@@ -1,0 +1,45 @@
+// A run split into parts: under mpirun over its ranks, with --parts into
+// more parts than ranks, with --checkpoint resumable, with --part one part
+// at a time, and with merge the finished parts of such runs combined.
+//
+// The parts not yet in the checkpoint are handed out one at a time as ranks
+// become free (a shared counter, cluster.h), so that a slow part holds up
+// only its own rank.  Once every part is computed, the ranks answer the
+// command together (split_cospectral.h, split_pairs.h), each from the parts
+// it computed and its share of those the checkpoint held already, and rank
+// 0 writes the same output, byte for byte, as one process reading the
+// whole input, for every number of ranks and of parts and whichever rank
+// computed which part.
+#ifndef SPECTRAL_SEARCH_SPLIT_RUN_IN_PARTS_H
+#define SPECTRAL_SEARCH_SPLIT_RUN_IN_PARTS_H
+
+#include <string>
+
+#include "cluster/cluster.h"
+#include "input/graph_names.h"
+#include "parts/run_request.h"
+
+namespace spectral::search {
+
+struct split_settings {
+  // For the tests of resumption: a rank kills itself (SIGKILL) once it has
+  // recorded this many parts; 0 never.
+  int kill_after_parts = 0;
+  int kill_rank = -1;  // the rank that does; -1 every rank
+  // For the tests of the hand-out: rank hold_rank, before it computes the
+  // first part it is handed, reads hold_fifo (a named pipe) to its end, so
+  // that a test decides when it goes on; -1 none.
+  int hold_rank = -1;
+  std::string hold_fifo;
+  // Where a rank spills what outgrows --memory (its local disk: TMPDIR).
+  std::string spill_dir = "/tmp";
+};
+
+// Throws usage_error for a split the command line cannot have (standard
+// input over several ranks, --part under mpirun), checkpoint::checkpoint_error
+// for a checkpoint that is not this run's, and std::runtime_error otherwise.
+void run_split(run_request chosen, const cluster& ranks, const split_settings& settings, result_output& out);
+
+}  // namespace spectral::search
+
+#endif
