@@ -156,10 +156,8 @@ byte_array decode_graph6(const py::bytes& data) {
 // ---- the search's commands ----
 
 spectral::search::matrix_kind search_kind(const std::string& name) {
-  if (name == "A") return spectral::search::matrix_kind::adjacency;
-  if (name == "L") return spectral::search::matrix_kind::laplacian;
-  if (name == "Q") return spectral::search::matrix_kind::signless_laplacian;
-  if (name == "S") return spectral::search::matrix_kind::seidel;
+  spectral::search::matrix_kind kind;
+  if (spectral::search::matrix_of_letter(name, kind)) return kind;
   throw py::value_error("matrix must be \"A\", \"L\", \"Q\" or \"S\", not \"" + name + "\"");
 }
 

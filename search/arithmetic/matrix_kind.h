@@ -2,6 +2,8 @@
 #ifndef SPECTRAL_SEARCH_ARITHMETIC_MATRIX_KIND_H
 #define SPECTRAL_SEARCH_ARITHMETIC_MATRIX_KIND_H
 
+#include <string_view>
+
 #include "arithmetic/graph.h"
 
 namespace spectral::search {
@@ -12,6 +14,37 @@ enum class matrix_kind {
   signless_laplacian,  // Q = D + A
   seidel,              // S = J - I - 2A
 };
+
+// The letters that name the matrices on command lines, in checkpoints and
+// in the Python module.
+struct matrix_letter_entry {
+  matrix_kind kind;
+  const char* letter;
+};
+inline constexpr matrix_letter_entry matrix_letters[] = {
+    {matrix_kind::adjacency, "A"},
+    {matrix_kind::laplacian, "L"},
+    {matrix_kind::signless_laplacian, "Q"},
+    {matrix_kind::seidel, "S"},
+};
+
+inline const char* matrix_letter(matrix_kind kind) {
+  for (const matrix_letter_entry& e : matrix_letters) {
+    if (e.kind == kind) return e.letter;
+  }
+  return "?";
+}
+
+// The matrix a letter names; false for a letter that names none.
+inline bool matrix_of_letter(std::string_view letter, matrix_kind& kind) {
+  for (const matrix_letter_entry& e : matrix_letters) {
+    if (letter == e.letter) {
+      kind = e.kind;
+      return true;
+    }
+  }
+  return false;
+}
 
 // True for L and Q: the eigenvalues sum to 2m, so graphs with different
 // edge counts are at distance at least 2.

@@ -7,6 +7,7 @@
 #include "arithmetic/char_poly.h"
 #include "parallel.h"
 #include "progress.h"
+#include "fnv1a.h"
 
 namespace spectral::search {
 
@@ -23,12 +24,6 @@ struct key_table {
   std::size_t length(std::size_t k) const { return ends[k] - (k == 0 ? 0 : ends[k - 1]); }
 };
 
-// FNV-1a: only to order the keys quickly; equality is decided on the bytes.
-std::uint64_t hash_of(const unsigned char* key, std::size_t length) {
-  std::uint64_t h = 1469598103934665603ULL;
-  for (std::size_t k = 0; k < length; ++k) h = (h ^ key[k]) * 1099511628211ULL;
-  return h;
-}
 
 }  // namespace
 
@@ -63,7 +58,7 @@ void run_cospectral(const question& chosen, graph_input& input, int threads, res
       std::uint64_t at = table.bytes.size();
       table.bytes.insert(table.bytes.end(), part_keys[part].begin(), part_keys[part].end());
       for (const std::uint32_t length : part_lengths[part]) {
-        table.hashes.push_back(hash_of(table.bytes.data() + at, length));
+        table.hashes.push_back(spectral::fnv1a(table.bytes.data() + at, length));
         at += length;
         table.ends.push_back(at);
       }

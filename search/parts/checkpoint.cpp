@@ -9,18 +9,12 @@
 #include <cstdio>
 #include <cstring>
 
+#include "fnv1a.h"
 #include "parts/part_records.h"
 
 namespace spectral::search::checkpoint {
 
 namespace {
-
-constexpr std::uint64_t fnv_start = 1469598103934665603ULL;
-
-std::uint64_t fnv(std::uint64_t h, const unsigned char* data, std::size_t size) {
-  for (std::size_t k = 0; k < size; ++k) h = (h ^ data[k]) * 1099511628211ULL;
-  return h;
-}
 
 std::string hex(std::uint64_t v) {
   char text[17];
@@ -53,10 +47,10 @@ void read_blocks(int fd, const std::string& name, Take&& take) {
 std::string file_identity(const std::string& name) {
   const int fd = ::open(name.c_str(), O_RDONLY);
   if (fd < 0) throw checkpoint_error("cannot open \"" + name + "\": " + system_reason());
-  std::uint64_t h = fnv_start;
+  std::uint64_t h = spectral::fnv1a_start;
   std::uint64_t size = 0;
   read_blocks(fd, name, [&](const unsigned char* bytes, std::size_t count) {
-    h = fnv(h, bytes, count);
+    h = spectral::fnv1a(bytes, count, h);
     size += count;
   });
   return std::to_string(size) + " bytes, FNV-1a " + hex(h);
@@ -67,16 +61,6 @@ std::string distance_text(long double d) {
   char text[64];
   std::snprintf(text, sizeof text, "%.21Lg", d);
   return text;
-}
-
-const char* matrix_letter(matrix_kind kind) {
-  switch (kind) {
-    case matrix_kind::adjacency: return "A";
-    case matrix_kind::laplacian: return "L";
-    case matrix_kind::signless_laplacian: return "Q";
-    case matrix_kind::seidel: return "S";
-  }
-  return "?";
 }
 
 // Writes all of data to fd, or throws.
@@ -232,7 +216,7 @@ void write_part(const std::string& dir, const std::string& description, int k, i
   put(finished.graphs);
   put(finished.records.size());
   bytes.insert(bytes.end(), finished.records.begin(), finished.records.end());
-  put(fnv(fnv_start, bytes.data(), bytes.size()));
+  put(spectral::fnv1a(bytes.data(), bytes.size()));
   const std::string path = part_path(dir, k, m);
   write_durably(dir, path.substr(path.rfind('/') + 1), bytes);
 }
@@ -257,7 +241,7 @@ part read_part(const std::string& dir, const std::string& description, int k, in
     throw damaged("not a part file of spectral_search");
   }
   at = magic_size;
-  if (fnv(fnv_start, bytes.data(), bytes.size() - 8) != records::get_u64(bytes.data() + bytes.size() - 8)) {
+  if (spectral::fnv1a(bytes.data(), bytes.size() - 8) != records::get_u64(bytes.data() + bytes.size() - 8)) {
     throw damaged("its checksum does not match");
   }
   const std::uint64_t description_size = take();

@@ -98,17 +98,7 @@ options parse_options(int argc, const char* const* argv) {
     if (a.size() > 1 && a[0] == '-') only_threads = false;
     if (a == "--matrix") {
       const std::string m = value();
-      if (m == "A") {
-        chosen.matrix = matrix_kind::adjacency;
-      } else if (m == "L") {
-        chosen.matrix = matrix_kind::laplacian;
-      } else if (m == "Q") {
-        chosen.matrix = matrix_kind::signless_laplacian;
-      } else if (m == "S") {
-        chosen.matrix = matrix_kind::seidel;
-      } else {
-        throw usage_error("--matrix takes A, L, Q or S, not \"" + m + "\"");
-      }
+      if (!matrix_of_letter(m, chosen.matrix)) throw usage_error("--matrix takes A, L, Q or S, not \"" + m + "\"");
     } else if (a == "--catalogue") {
       if (catalogue) throw usage_error("one --catalogue at most");
       chosen.input = value();

@@ -8,6 +8,7 @@
 #include "parts/part_records.h"
 #include "parts/spill_buckets.h"
 #include "parts/canonical_order.h"
+#include "fnv1a.h"
 
 namespace spectral::search {
 
@@ -17,12 +18,6 @@ namespace {
 // (10^9 graphs of some 60 bytes: 250 MB a bucket on one rank).
 constexpr std::size_t spill_bucket_count = 256;
 
-// FNV-1a, as the single-process command hashes its keys.
-std::uint64_t hash_of(const unsigned char* key, std::size_t length) {
-  std::uint64_t h = 1469598103934665603ULL;
-  for (std::size_t k = 0; k < length; ++k) h = (h ^ key[k]) * 1099511628211ULL;
-  return h;
-}
 
 void put(byte_buffer& out, std::uint64_t v) {
   out.resize(out.size() + 8);
@@ -53,7 +48,7 @@ void add_classes(const std::vector<byte_buffer>& bucket, const run_request& chos
   const std::vector<records::record> graphs = records::all_records(bucket, "a bucket");
   tally.graphs += graphs.size();
   std::vector<std::uint64_t> hashes(graphs.size());
-  for (std::size_t k = 0; k < graphs.size(); ++k) hashes[k] = hash_of(graphs[k].data, graphs[k].data_size);
+  for (std::size_t k = 0; k < graphs.size(); ++k) hashes[k] = spectral::fnv1a(graphs[k].data, graphs[k].data_size);
   std::vector<std::uint32_t> order(graphs.size());
   for (std::size_t k = 0; k < order.size(); ++k) order[k] = static_cast<std::uint32_t>(k);
   const auto compare_keys = [&](std::uint32_t a, std::uint32_t b) {
@@ -108,7 +103,7 @@ void split_cospectral(const run_request& chosen, std::size_t rounds, const std::
       const byte_buffer mine = part(round);
       records::reader in(mine, "a part");
       for (records::record r; in.next(r);) {
-        byte_buffer& to = outgoing[hash_of(r.data, r.data_size) % p];
+        byte_buffer& to = outgoing[spectral::fnv1a(r.data, r.data_size) % p];
         if (keep_names) {
           to.insert(to.end(), r.bytes, r.bytes + r.size);
         } else {
@@ -119,7 +114,7 @@ void split_cospectral(const run_request& chosen, std::size_t rounds, const std::
     for (const byte_buffer& received : ranks.all_to_all(std::move(outgoing))) {
       records::reader in(received, "an exchange");
       for (records::record r; in.next(r);) {
-        buckets.add((hash_of(r.data, r.data_size) >> 32) % buckets.size(), r.bytes, r.size);
+        buckets.add((spectral::fnv1a(r.data, r.data_size) >> 32) % buckets.size(), r.bytes, r.size);
       }
     }
   }
