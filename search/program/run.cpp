@@ -38,13 +38,11 @@ void dispatch(const options& chosen) {
   out.close();
 }
 
-split_settings settings_from_environment() {
+// The spill directory is the rank's TMPDIR, its local disk on a cluster.
+split_settings settings_for(part_observer* observer) {
   split_settings settings;
-  if (const char* kill = std::getenv("SPECTRAL_SEARCH_KILL_AFTER_PARTS")) settings.kill_after_parts = std::atoi(kill);
-  if (const char* rank = std::getenv("SPECTRAL_SEARCH_KILL_RANK")) settings.kill_rank = std::atoi(rank);
-  if (const char* rank = std::getenv("SPECTRAL_SEARCH_HOLD_RANK")) settings.hold_rank = std::atoi(rank);
-  if (const char* fifo = std::getenv("SPECTRAL_SEARCH_HOLD_FIFO")) settings.hold_fifo = fifo;
   if (const char* tmp = std::getenv("TMPDIR"); tmp != nullptr && *tmp != '\0') settings.spill_dir = tmp;
+  settings.observer = observer;
   return settings;
 }
 
@@ -67,7 +65,9 @@ options merged_run(const options& chosen) {
 
 }  // namespace
 
-int run(int argc, const char* const* argv) {
+int run(int argc, const char* const* argv) { return run(argc, argv, nullptr); }
+
+int run(int argc, const char* const* argv, part_observer* observer) {
   const cluster_session session;
   const cluster& ranks = session.ranks();
   options chosen;
@@ -94,7 +94,7 @@ int run(int argc, const char* const* argv) {
     if (ranks.size() > 1 || split_run(chosen)) {
       if (!chosen.merge_dirs.empty()) chosen = merged_run(chosen);
       result_output out(ranks.is_root());
-      run_split(chosen, ranks, settings_from_environment(), out);
+      run_split(chosen, ranks, settings_for(observer), out);
       out.close();
     } else {
       dispatch(chosen);

@@ -3,13 +3,10 @@
 #include <sys/stat.h>
 
 #include <algorithm>
-#include <csignal>
 #include <cstdio>
-#include <fstream>
 #include <functional>
 #include <map>
 #include <memory>
-#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -85,15 +82,6 @@ std::vector<int> finished_parts(const std::vector<std::string>& dirs, int m, con
   return parts;
 }
 
-// Blocks until a writer has opened the named pipe and closed it again.
-void wait_for_writer(const std::string& fifo) {
-  std::ifstream gate(fifo);
-  if (!gate) throw std::runtime_error("cannot open \"" + fifo + "\"");
-  std::string line;
-  while (std::getline(gate, line)) {
-  }
-}
-
 // Whether every rank's parts together fit in half of --memory, the half a
 // rank holds its parts in: then a split that may send any rank all the
 // spectra (an edge class, a slice of a projection, or all of them) stays
@@ -161,7 +149,7 @@ void run_split(run_request chosen, const cluster& ranks, const split_settings& s
     const std::unique_ptr<shared_counter> tickets = ranks.make_counter();
     for (std::uint64_t ticket; (ticket = tickets->next()) < waiting.size();) {
       const int k = waiting[ticket];
-      if (computed.empty() && settings.hold_rank == ranks.rank()) wait_for_writer(settings.hold_fifo);
+      if (computed.empty() && settings.observer != nullptr) settings.observer->before_first_part(ranks.rank());
       const checkpoint::part part = compute_part(chosen, k, m, chosen.threads);
       computed.push_back(k);
       if (dirs.empty()) {
@@ -169,8 +157,9 @@ void run_split(run_request chosen, const cluster& ranks, const split_settings& s
         continue;
       }
       checkpoint::write_part(dirs[0], description, k, m, part);
-      const bool doomed = settings.kill_rank < 0 || settings.kill_rank == ranks.rank();
-      if (static_cast<int>(computed.size()) == settings.kill_after_parts && doomed) std::raise(SIGKILL);
+      if (settings.observer != nullptr) {
+        settings.observer->after_part_recorded(ranks.rank(), static_cast<int>(computed.size()));
+      }
     }
   }
   if (chosen.part >= 0) {

@@ -18,21 +18,16 @@
 #include "cluster/cluster.h"
 #include "input/graph_names.h"
 #include "parts/run_request.h"
+#include "split/part_observer.h"
 
 namespace spectral::search {
 
 struct split_settings {
-  // For the tests of resumption: a rank kills itself (SIGKILL) once it has
-  // recorded this many parts; 0 never.
-  int kill_after_parts = 0;
-  int kill_rank = -1;  // the rank that does; -1 every rank
-  // For the tests of the hand-out: rank hold_rank, before it computes the
-  // first part it is handed, reads hold_fifo (a named pipe) to its end, so
-  // that a test decides when it goes on; -1 none.
-  int hold_rank = -1;
-  std::string hold_fifo;
   // Where a rank spills what outgrows --memory (its local disk: TMPDIR).
   std::string spill_dir = "/tmp";
+  // Told of each rank's first part and of every part it records; none by
+  // default.  Not owned.
+  part_observer* observer = nullptr;
 };
 
 // Throws usage_error for a split the command line cannot have (standard

@@ -23,15 +23,19 @@ using search_test::run_result;
 using search_test::scratch;
 
 const std::string search = std::string("'") + SEARCH_PROGRAM + "' --threads 1 ";
+// The same program with the hooks that kill or hold a rank at a part
+// (spectral_search_with_hooks.cpp), for the tests of resumption and of the
+// hand-out.
+const std::string search_with_hooks = std::string("'") + SEARCH_PROGRAM_WITH_HOOKS + "' --threads 1 ";
 const std::string mpirun = MPIRUN;
 const std::string geng = NAUTY_GENG;
 
 // As root (CI) mpirun wants --allow-run-as-root; --oversubscribe lets 2
 // cores run 4 ranks; and shared memory without single-copy transfers, which
 // containers that forbid ptrace refuse.
-std::string ranks(int p) {
+std::string ranks(int p, const std::string& program = search) {
   return "'" + mpirun + "' --allow-run-as-root --oversubscribe --mca btl_vader_single_copy_mechanism none -np " +
-         std::to_string(p) + " " + search;
+         std::to_string(p) + " " + program;
 }
 
 // Every graph on 6 vertices, then 120 random graphs on 7 and 8 vertices
@@ -166,7 +170,7 @@ TEST(Resume, AKilledRunRestartedFinishesOnlyTheMissingParts) {
   write_inputs(dir);
   const std::string command = "below 1 --matrix L graphs.g6 --parts 7 --checkpoint ck";
   const run_result plain = dir.run(search + "below 1 --matrix L graphs.g6");
-  const run_result killed = dir.run("SPECTRAL_SEARCH_KILL_AFTER_PARTS=3 " + search + command);
+  const run_result killed = dir.run("SPECTRAL_SEARCH_KILL_AFTER_PARTS=3 " + search_with_hooks + command);
   EXPECT_EQ(killed.status, 128 + 9);
   EXPECT_EQ(killed.out, "");
   const std::map<std::string, std::int64_t> before = part_files(dir, "ck", 7);
@@ -196,7 +200,7 @@ TEST(Resume, AJobWhoseRanksDiedRestartsOnOtherRanks) {
   write_inputs(dir);
   const std::string command = "cospectral --list --matrix A graphs.g6 --parts 7 --checkpoint ck";
   const run_result plain = dir.run(search + "cospectral --list --matrix A graphs.g6");
-  const run_result killed = dir.run("SPECTRAL_SEARCH_KILL_AFTER_PARTS=1 " + ranks(4) + command);
+  const run_result killed = dir.run("SPECTRAL_SEARCH_KILL_AFTER_PARTS=1 " + ranks(4, search_with_hooks) + command);
   EXPECT_NE(killed.status, 0);
   EXPECT_EQ(killed.out, "");
   const std::size_t finished = part_files(dir, "ck", 7).size();
@@ -223,7 +227,7 @@ TEST(Handout, ARankHeldOnItsFirstPartHoldsUpNoOtherPart) {
     ASSERT_EQ(plain.status, 0) << plain.err;
     ASSERT_EQ(dir.run("rm -rf ck gate status && mkfifo gate").status, 0);
     const run_result held = dir.run(
-        "(SPECTRAL_SEARCH_HOLD_RANK=1 SPECTRAL_SEARCH_HOLD_FIFO=gate " + ranks(4) + command +
+        "(SPECTRAL_SEARCH_HOLD_RANK=1 SPECTRAL_SEARCH_HOLD_FIFO=gate " + ranks(4, search_with_hooks) + command +
         " --parts 7 --checkpoint ck; echo $? > status) & job=$!\n"
         "recorded() { ls ck 2>/dev/null | grep -c '^part-'; }\n"
         "tries=0\n"

@@ -1,0 +1,23 @@
+// What may watch a run in parts from outside: told when a rank is about to
+// compute its first part and each time it has recorded one in the
+// checkpoint.  The program installs none; its tests install one that stops
+// a rank there (to resume a killed run, or to hold one rank while the
+// others take the parts), so that the program itself holds no such hook.
+#ifndef SPECTRAL_SEARCH_SPLIT_PART_OBSERVER_H
+#define SPECTRAL_SEARCH_SPLIT_PART_OBSERVER_H
+
+namespace spectral::search {
+
+class part_observer {
+ public:
+  virtual ~part_observer() = default;
+  // Rank `rank` has been handed its first part and has not begun it.
+  virtual void before_first_part(int rank) = 0;
+  // Rank `rank` has written the `count`-th part it computed (1, 2, ...) to
+  // the checkpoint, complete and under its final name.
+  virtual void after_part_recorded(int rank, int count) = 0;
+};
+
+}  // namespace spectral::search
+
+#endif

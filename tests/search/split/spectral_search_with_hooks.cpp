@@ -1,0 +1,62 @@
+// spectral_search with the hooks its tests of resumption and of the
+// hand-out of parts need, read from the environment; built for the tests
+// only, never installed:
+//   SPECTRAL_SEARCH_KILL_AFTER_PARTS=N  a rank kills itself (SIGKILL) once it
+//                                       has recorded N parts in the checkpoint
+//   SPECTRAL_SEARCH_KILL_RANK=R         only rank R does (default every rank)
+//   SPECTRAL_SEARCH_HOLD_RANK=R         rank R, before the first part it is
+//   SPECTRAL_SEARCH_HOLD_FIFO=PATH      handed, reads the named pipe PATH to
+//                                       its end, so that a test decides when
+//                                       it goes on
+#include <csignal>
+#include <cstdlib>
+#include <fstream>
+#include <string>
+
+#include "error.h"
+#include "program/run.h"
+
+namespace {
+
+using spectral::search::part_observer;
+
+class hooks_from_environment : public part_observer {
+ public:
+  hooks_from_environment() {
+    if (const char* n = std::getenv("SPECTRAL_SEARCH_KILL_AFTER_PARTS")) kill_after_parts_ = std::atoi(n);
+    if (const char* rank = std::getenv("SPECTRAL_SEARCH_KILL_RANK")) kill_rank_ = std::atoi(rank);
+    if (const char* rank = std::getenv("SPECTRAL_SEARCH_HOLD_RANK")) hold_rank_ = std::atoi(rank);
+    if (const char* fifo = std::getenv("SPECTRAL_SEARCH_HOLD_FIFO")) hold_fifo_ = fifo;
+  }
+
+  void before_first_part(int rank) override {
+    if (rank == hold_rank_) wait_for_writer(hold_fifo_);
+  }
+
+  void after_part_recorded(int rank, int count) override {
+    const bool doomed = kill_rank_ < 0 || kill_rank_ == rank;
+    if (count == kill_after_parts_ && doomed) std::raise(SIGKILL);
+  }
+
+ private:
+  // Blocks until a writer has opened the named pipe and closed it again.
+  static void wait_for_writer(const std::string& fifo) {
+    std::ifstream gate(fifo);
+    if (!gate) throw spectral::error::from_errno(fifo, "cannot open");
+    std::string line;
+    while (std::getline(gate, line)) {
+    }
+  }
+
+  int kill_after_parts_ = 0;  // 0: never
+  int kill_rank_ = -1;        // -1: every rank
+  int hold_rank_ = -1;        // -1: none
+  std::string hold_fifo_;
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  hooks_from_environment hooks;
+  return spectral::search::run(argc, argv, &hooks);
+}
