@@ -32,10 +32,13 @@ const std::string geng = NAUTY_GENG;
 
 // As root (CI) mpirun wants --allow-run-as-root; --oversubscribe lets 2
 // cores run 4 ranks; and shared memory without single-copy transfers, which
-// containers that forbid ptrace refuse.
+// containers that forbid ptrace refuse.  Open MPI's session directory goes
+// into the test's own scratch directory (where the command line runs), not
+// TMPDIR: jobs started at once on one node race there to create and remove
+// the same <TMPDIR>/ompi.<host>.<uid>, and the loser's mpirun fails.
 std::string ranks(int p, const std::string& program = search) {
-  return "'" + mpirun + "' --allow-run-as-root --oversubscribe --mca btl_vader_single_copy_mechanism none -np " +
-         std::to_string(p) + " " + program;
+  return "'" + mpirun + "' --allow-run-as-root --oversubscribe --mca btl_vader_single_copy_mechanism none" +
+         " --mca orte_tmpdir_base \"$PWD/.ompi\" -np " + std::to_string(p) + " " + program;
 }
 
 // Every graph on 6 vertices, then 120 random graphs on 7 and 8 vertices
