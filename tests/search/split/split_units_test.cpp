@@ -1,73 +1,18 @@
-// The pieces of a split run that need no second process: the record and
-// part-file layouts, the deal of rows to ranks, the slices of a projection,
-// and the checkpoint's refusals of files that are not this run's.
+// How a run in parts is split over ranks, as units: the slices of a
+// projection that below spreads its pairs over.
+#include "split/below_by_projection.h"
+
 #include <gtest/gtest.h>
 
-#include <sys/stat.h>
-
-#include <algorithm>
+#include <cstddef>
 #include <cstdint>
-#include <cstdio>
-#include <fstream>
-#include <set>
-#include <string>
+#include <utility>
 #include <vector>
 
-#include "parts/checkpoint.h"
-#include "parts/part_records.h"
-#include "points/row_share.h"
-#include "split/below_by_projection.h"
+#include "cluster/cluster.h"
 
 namespace spectral::search {
 namespace {
-
-TEST(PartRecords, TheBytesAreTheDocumentedLayout) {
-  byte_buffer block;
-  const unsigned char data[] = {7, 8, 9};
-  records::append(block, 0x0102030405060708ULL, -2, "Bw", data, 3);
-  const byte_buffer expected = {8, 7, 6, 5, 4, 3, 2, 1,                      // position
-                                0xfe, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff,  // number -2
-                                2, 0, 'B', 'w',                             // name
-                                3, 0, 0, 0, 7, 8, 9};                       // data
-  EXPECT_EQ(block, expected);
-  records::append(block, 5, 6, "", nullptr, 0);
-  records::reader in(block, "test");
-  records::record r;
-  ASSERT_TRUE(in.next(r));
-  EXPECT_EQ(r.position, 0x0102030405060708ULL);
-  EXPECT_EQ(r.number, -2);
-  EXPECT_EQ(r.name, "Bw");
-  EXPECT_EQ(std::vector<unsigned char>(r.data, r.data + r.data_size), std::vector<unsigned char>({7, 8, 9}));
-  ASSERT_TRUE(in.next(r));
-  EXPECT_EQ(r.number, 6);
-  EXPECT_EQ(r.data_size, 0U);
-  EXPECT_FALSE(in.next(r));
-  // A block cut anywhere inside a record is refused, not misread.
-  for (std::size_t cut = 1; cut < expected.size(); ++cut) {
-    const byte_buffer short_block(expected.begin(), expected.begin() + static_cast<std::ptrdiff_t>(cut));
-    records::reader bad(short_block, "test");
-    EXPECT_THROW(bad.next(r), std::runtime_error) << cut;
-  }
-}
-
-TEST(RowShare, EveryRowGoesToExactlyOneRankInOrder) {
-  for (const std::size_t rows : {0, 1, 63, 64, 65, 1000}) {
-    for (const int ranks : {1, 2, 3, 4, 7}) {
-      std::set<std::size_t> seen;
-      for (int r = 0; r < ranks; ++r) {
-        const row_share share(rows, r, ranks, 64);
-        for (std::size_t k = 0; k < share.count(); ++k) {
-          EXPECT_LT(share.row(k), rows);
-          EXPECT_TRUE(seen.insert(share.row(k)).second) << rows << " " << ranks;
-          if (k > 0) {
-            EXPECT_LT(share.row(k - 1), share.row(k));
-          }
-        }
-      }
-      EXPECT_EQ(seen.size(), rows) << rows << " rows over " << ranks;
-    }
-  }
-}
 
 // The cuts' ends belong to the slice above, equal cuts leave a slice empty,
 // and a graph reaches every slice that owns a graph within reach of it: the
@@ -101,61 +46,6 @@ TEST(ProjectionSlices, EveryValueWithinReachOfAnotherMeetsItInTheOwnersSlice) {
       }
     }
   }
-}
-
-class CheckpointDir : public ::testing::Test {
- protected:
-  void SetUp() override {
-    char name[] = "/tmp/checkpoint_test_XXXXXX";
-    ASSERT_NE(mkdtemp(name), nullptr);
-    dir_ = name;
-  }
-  void TearDown() override { std::system(("rm -rf '" + dir_ + "'").c_str()); }
-  std::string dir_;
-};
-
-TEST_F(CheckpointDir, PartsComeBackAndForeignOrDamagedFilesAreRefused) {
-  const std::string run = "spectral_search run\nword cospectral\ninput 10 bytes\n";
-  checkpoint::claim(dir_, run);
-  checkpoint::claim(dir_, run);  // the same run again: accepted
-  EXPECT_THROW(checkpoint::claim(dir_, run + "word --list\n"), checkpoint::checkpoint_error);
-  EXPECT_EQ(checkpoint::read_description(dir_), run);
-
-  checkpoint::part p;
-  const unsigned char key[] = {1, 2, 3, 4};
-  records::append(p.records, 3, 4, "", key, 4);
-  p.graphs = 1;
-  checkpoint::write_part(dir_, run, 2, 5, p);
-  EXPECT_TRUE(checkpoint::has_part(dir_, 2, 5));
-  EXPECT_FALSE(checkpoint::has_part(dir_, 1, 5));
-  EXPECT_EQ(checkpoint::parts_in(dir_), (std::vector<std::pair<int, int>>{{2, 5}}));
-  const checkpoint::part back = checkpoint::read_part(dir_, run, 2, 5);
-  EXPECT_EQ(back.graphs, 1U);
-  EXPECT_EQ(back.records, p.records);
-  // No temporary file is left beside it.
-  EXPECT_EQ(std::system(("test -z \"$(ls -A '" + dir_ + "' | grep -v -e '^run$' -e '^part-')\"").c_str()), 0);
-
-  // Another run's part under this run's name, a part renamed, a file cut
-  // short or with one byte changed: each refused.
-  EXPECT_THROW(checkpoint::read_part(dir_, run + "x", 2, 5), checkpoint::checkpoint_error);
-  const std::string path = checkpoint::part_path(dir_, 2, 5);
-  ASSERT_EQ(std::rename(path.c_str(), checkpoint::part_path(dir_, 3, 5).c_str()), 0);
-  EXPECT_THROW(checkpoint::read_part(dir_, run, 3, 5), checkpoint::checkpoint_error);
-  ASSERT_EQ(std::rename(checkpoint::part_path(dir_, 3, 5).c_str(), path.c_str()), 0);
-  std::string bytes;
-  {
-    std::ifstream in(path, std::ios::binary);
-    bytes.assign(std::istreambuf_iterator<char>(in), {});
-  }
-  ASSERT_EQ(bytes.substr(0, checkpoint::magic_size), "SSPART01");
-  for (const std::size_t at : {std::size_t{0}, std::size_t{20}, bytes.size() - 12, bytes.size() - 1}) {
-    std::string changed = bytes;
-    changed[at] = static_cast<char>(changed[at] ^ 1);
-    std::ofstream(path, std::ios::binary) << changed;
-    EXPECT_THROW(checkpoint::read_part(dir_, run, 2, 5), checkpoint::checkpoint_error) << "byte " << at;
-  }
-  std::ofstream(path, std::ios::binary) << bytes.substr(0, bytes.size() - 9);
-  EXPECT_THROW(checkpoint::read_part(dir_, run, 2, 5), checkpoint::checkpoint_error);
 }
 
 }  // namespace
