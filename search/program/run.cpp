@@ -115,7 +115,7 @@ int run(int argc, const char* const* argv) {
   } catch (const std::bad_alloc&) {
     return ended_by(error::failure("out of memory"), session);
   } catch (const std::exception& failure) {
-    // Failures from outside the toolkit (the standard library, MPI).
+    // Failures of other types: the standard library's, MPI's, a checkpoint's.
     return ended_by(error::failure(failure.what()), session);
   }
 }

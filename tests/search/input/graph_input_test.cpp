@@ -12,6 +12,7 @@
 #include <sys/stat.h>
 #include <vector>
 
+#include "input/geng_source.h"
 #include "input/memory_source.h"
 #include "search_fixture.h"
 
@@ -123,6 +124,28 @@ TEST(GraphInput, GraphsInMemoryAreNumberedAsTheirGraph6File) {
   EXPECT_EQ(read, static_cast<int>(lines.size()) - 2);
   EXPECT_EQ(from_memory.empty_graphs(), 2);
   EXPECT_EQ(from_file.empty_graphs(), 2);
+}
+
+// A part from nauty-geng is geng's output for that part, numbered from 1;
+// a source left before the end of geng's output ends geng and waits for it.
+TEST(GengSource, APartIsGengsOutputAndMayBeLeftEarly) {
+  if (std::string(NAUTY_GENG).empty()) GTEST_SKIP() << "nauty-geng not installed";
+  search_test::scratch dir;
+  const search_test::run_result expected = dir.run("'" + std::string(NAUTY_GENG) + "' -q 6 1/3");
+  ASSERT_EQ(expected.status, 0);
+  std::string read;
+  {
+    graph_input part(std::make_unique<geng_source>(6, 1, 3));
+    input_graph g;
+    for (std::int64_t number = 1; part.next(g); ++number) {
+      EXPECT_EQ(g.number, number);
+      read += graph6_name(g.g) + "\n";
+    }
+  }
+  EXPECT_EQ(read, expected.out);
+  graph_input left(std::make_unique<geng_source>(10, 0, 1));
+  input_graph first;
+  ASSERT_TRUE(left.next(first));
 }
 
 }  // namespace
