@@ -55,6 +55,13 @@ error error::from_errno(const std::string& file, const std::string& what_failed)
   return from_system(error_kind::file, file, what_failed, errno);
 }
 
+error error::about_graph(std::int64_t graph, std::int64_t line) const {
+  error copy = *this;
+  copy.graph_ = graph;
+  copy.line_ = line;
+  return copy;
+}
+
 error error::as(error_kind kind) const {
   error copy = *this;
   copy.kind_ = kind;

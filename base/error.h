@@ -54,6 +54,12 @@ class error : public std::runtime_error {
   // The graph the error concerns (its number in the input), 0 for none.
   std::int64_t graph() const { return graph_; }
 
+  // A copy that names graph `graph` of the input, starting on input line
+  // `line` (0: no line), as fields; the message is unchanged.  For a
+  // failure computing something of one graph, whose text the caller has
+  // composed.
+  error about_graph(std::int64_t graph, std::int64_t line) const;
+
   // A copy of another kind (a failed open that a query reports as a missing file).
   error as(error_kind kind) const;
 

@@ -423,6 +423,64 @@ void catalogue_input::check() {
   }
 }
 
+// ----------------------------------------------------------------- line_input
+
+namespace {
+constexpr std::size_t line_buffer_size = 1 << 16;
+}  // namespace
+
+line_input::line_input(std::string name, std::size_t kept_most)
+    : name_(std::move(name)), fd_(open_or_throw(name_, O_RDONLY, "cannot open the file for reading")), owned_(true),
+      buffer_(line_buffer_size), kept_(kept_most) {}
+
+line_input::line_input(int fd, std::string name, std::size_t kept_most)
+    : name_(std::move(name)), fd_(fd), owned_(false), buffer_(line_buffer_size), kept_(kept_most) {}
+
+line_input::~line_input() {
+  if (owned_) ::close(fd_);
+}
+
+// Refills the buffer; false at the end of the input, which stays the end
+// (a terminal may give more after an end of file; the input has ended).
+bool line_input::fill() {
+  if (ended_) return false;
+  ssize_t got;
+  do {
+    got = ::read(fd_, buffer_.data(), buffer_.size());
+  } while (got < 0 && errno == EINTR);
+  if (got < 0) throw error::from_errno(name_, "cannot read");
+  at_ = 0;
+  end_ = static_cast<std::size_t>(got);
+  ended_ = got == 0;
+  return !ended_;
+}
+
+void line_input::keep(const char* bytes, std::size_t size) {
+  const std::size_t take = std::min(size, kept_.size() - kept_length_);
+  std::memcpy(kept_.data() + kept_length_, bytes, take);
+  kept_length_ += take;
+  length_ += size;
+}
+
+bool line_input::next() {
+  kept_length_ = 0;
+  length_ = 0;
+  if (at_ == end_ && !fill()) return false;
+  ++line_number_;
+  for (;;) {
+    const char* begin = buffer_.data() + at_;
+    const char* feed = static_cast<const char*>(std::memchr(begin, '\n', end_ - at_));
+    const std::size_t piece = feed != nullptr ? static_cast<std::size_t>(feed - begin) : end_ - at_;
+    keep(begin, piece);
+    at_ += piece;
+    if (feed != nullptr) {
+      ++at_;
+      return true;
+    }
+    if (!fill()) return true;
+  }
+}
+
 // ------------------------------------------------------------------- helpers
 
 std::uint64_t free_bytes_in_working_directory() {

@@ -1,6 +1,6 @@
 // The one door to the file system for every pass: binary files read and
-// written in large blocks, text reports with checked writes, and the
-// catalogue stream that knows its line numbers.  Every failure throws
+// written in large blocks, text reports with checked writes, the catalogue
+// stream that knows its line numbers, and text input read line by line.  Every failure throws
 // spectral::error naming the file and the system's reason.
 #ifndef SPECTRAL_FILES_FILE_IO_H
 #define SPECTRAL_FILES_FILE_IO_H
@@ -12,6 +12,7 @@
 #include <stdexcept>
 #include <streambuf>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 #include <initializer_list>
@@ -190,6 +191,53 @@ class catalogue_input {
   int fd_;
   catalogue_filebuf buffer_;
   std::istream stream_;
+};
+
+// Text read line by line from a file, standard input or a pipe, through a
+// large buffer.  Of each line at most `kept_most` bytes are kept (its full
+// length is still counted), so that memory stays bounded whatever the input
+// holds.  A read that returns fewer bytes than asked for is taken as it
+// comes (a pipe delivers what its writer has written so far), one that a
+// signal interrupts is repeated, and one that fails throws spectral::error
+// naming the input.
+class line_input {
+ public:
+  static constexpr std::size_t default_kept = 1024;
+
+  // Opens the file; throws spectral::error naming it when it cannot be.
+  explicit line_input(std::string name, std::size_t kept_most = default_kept);
+  // Reads the open descriptor fd (standard input, a pipe), which is left
+  // open; `name` names it in messages.
+  line_input(int fd, std::string name, std::size_t kept_most = default_kept);
+  ~line_input();
+  line_input(const line_input&) = delete;
+  line_input& operator=(const line_input&) = delete;
+
+  // Reads the next line without its line feed.  False at the end of the
+  // input (a last line without a line feed still counts as a line).
+  bool next();
+  // The line's first bytes: all of it unless it is longer than kept_most.
+  std::string_view text() const { return std::string_view(kept_.data(), kept_length_); }
+  // The line's full length in bytes.
+  std::size_t length() const { return length_; }
+  // The 1-based number of the line last read.
+  std::int64_t line_number() const { return line_number_; }
+  const std::string& name() const { return name_; }
+
+ private:
+  bool fill();
+  void keep(const char* bytes, std::size_t size);
+  std::string name_;
+  int fd_;
+  bool owned_;
+  std::vector<char> buffer_;
+  std::size_t at_ = 0;   // the next unread byte of buffer_
+  std::size_t end_ = 0;  // the end of what the last read gave
+  bool ended_ = false;
+  std::vector<char> kept_;
+  std::size_t kept_length_ = 0;
+  std::size_t length_ = 0;
+  std::int64_t line_number_ = 0;
 };
 
 // Free bytes on the file system holding the working directory.

@@ -14,17 +14,17 @@
 
 #include <cmath>
 #include <cstdint>
-#include <cstdio>
-#include <cstdlib>
 #include <limits>
 #include <memory>
 #include <stdexcept>
 #include <string>
-#include <unistd.h>
+#include <utility>
 #include <vector>
 
+#include "error.h"
 #include "graph6.h"
 #include "input/graph_input.h"
+#include "input/memory_source.h"
 #include "commands/library_api.h"
 #include "matrix.h"
 #include "parallel.h"
@@ -162,14 +162,14 @@ spectral::search::matrix_kind search_kind(const std::string& name) {
 }
 
 // The graphs of a search: a graph6 file named by the caller, or graphs
-// handed over as 0/1 matrices (checked in Python), written to a temporary
-// graph6 file that the search reads as it reads any input and that is
-// removed as soon as it is open.
+// handed over as 0/1 matrices (checked in Python), passed to the search as
+// they are, numbered as the lines of a graph6 file holding them would be.
 class search_input {
  public:
   explicit search_input(const py::object& source) {
     if (py::isinstance<py::str>(source)) {
       file_name_ = source.cast<std::string>();
+      from_file_ = true;
       return;
     }
     for (const py::handle item : source) {
@@ -186,60 +186,38 @@ class search_input {
       }
       graphs_.push_back(g);
     }
-    temporary_ = true;
   }
 
-  // Opens the input (without the interpreter lock).
-  std::unique_ptr<spectral::search::graph_input> open() {
-    if (!temporary_) {
-      return std::make_unique<spectral::search::graph_input>(file_name_, spectral::search::input_format::graph6);
-    }
-    const char* directory = std::getenv("TMPDIR");
-    std::string name = std::string(directory != nullptr && *directory != '\0' ? directory : "/tmp") +
-                       "/spectral_toolkit_XXXXXX";
-    const int fd = ::mkstemp(name.data());
-    if (fd < 0) throw std::runtime_error("cannot make a temporary file in " + name);
-    std::FILE* file = ::fdopen(fd, "wb");
-    if (file == nullptr) {
-      ::close(fd);
-      ::unlink(name.c_str());
-      throw std::runtime_error("cannot write the temporary file " + name);
-    }
-    bool written = true;
-    for (const spectral::graph6::graph& g : graphs_) {
-      const std::string line = spectral::graph6::encode(g) + "\n";
-      written = written && std::fwrite(line.data(), 1, line.size(), file) == line.size();
-    }
-    written = std::fclose(file) == 0 && written;
-    std::unique_ptr<spectral::search::graph_input> input;
-    try {
-      if (!written) throw std::runtime_error("cannot write the temporary file " + name);
-      input = std::make_unique<spectral::search::graph_input>(name, spectral::search::input_format::graph6);
-    } catch (...) {
-      ::unlink(name.c_str());
-      throw;
-    }
-    ::unlink(name.c_str());
-    return input;
+  // The search's input (opened without the interpreter lock); the graphs
+  // handed over move into it, so it is taken once.
+  spectral::search::graph_input take() {
+    if (from_file_) return spectral::search::graph_input(file_name_, spectral::search::input_format::graph6);
+    return spectral::search::graph_input(std::make_unique<spectral::search::memory_source>(std::move(graphs_)));
   }
 
  private:
   std::string file_name_;
   std::vector<spectral::graph6::graph> graphs_;
-  bool temporary_ = false;
+  bool from_file_ = false;
 };
 
-// Runs a search without the interpreter lock; unreadable input becomes a
-// ValueError.
+// Runs a search without the interpreter lock.
 template <typename result_type, typename job_type>
 result_type run_search(const py::object& source, int threads, const job_type& job) {
   search_input input(source);
+  py::gil_scoped_release released;
+  spectral::search::graph_input graphs = input.take();
+  return job(graphs, threads < 1 ? 1 : threads);
+}
+
+// The toolkit's errors as Python's: input that cannot be read is a
+// ValueError, as a wrong argument is; any other failure a RuntimeError.
+void translate_toolkit_errors(std::exception_ptr thrown) {
   try {
-    py::gil_scoped_release released;
-    std::unique_ptr<spectral::search::graph_input> opened = input.open();
-    return job(*opened, threads < 1 ? 1 : threads);
-  } catch (const spectral::search::input_error& error) {
-    throw py::value_error(error.what());
+    if (thrown) std::rethrow_exception(thrown);
+  } catch (const spectral::error& failure) {
+    const bool bad_input = failure.kind() == spectral::error_kind::input || failure.kind() == spectral::error_kind::usage;
+    PyErr_SetString(bad_input ? PyExc_ValueError : PyExc_RuntimeError, failure.what());
   }
 }
 
@@ -270,6 +248,7 @@ PYBIND11_MODULE(_core, m) {
   m.attr("long_double_digits") = std::numeric_limits<long double>::digits;
   m.attr("max_record_order") = 32;
   m.attr("max_graph6_order") = spectral::graph6::max_order;
+  py::register_exception_translator(&translate_toolkit_errors);
 
   m.def("spectra", &spectra, py::arg("matrices"), py::arg("matrix"), py::arg("threads"));
   m.def("laplacian_energies", &laplacian_energies, py::arg("laplacians"), py::arg("threads"));

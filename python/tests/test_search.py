@@ -108,6 +108,17 @@ def test_search_refuses_bad_input(tmp_path):
         st.nearest_pairs(["C~", "Cr"], -1)
 
 
+def test_graphs_in_memory_are_searched_as_their_graph6_file(tmp_path, monkeypatch):
+    lines = ["C~", "Cr", "C^", "CF", "Cr", "CN"]
+    path = tmp_path / "graphs.g6"
+    path.write_text("".join(line + "\n" for line in lines))
+    from_file = st.nearest_pairs(path, 10, matrix="A")
+    # Nothing is written on the way: a missing temporary directory is no matter.
+    monkeypatch.setenv("TMPDIR", str(tmp_path / "missing"))
+    assert st.nearest_pairs(lines, 10, matrix="A") == from_file
+    assert st.cospectral_classes(lines, matrix="A") == st.cospectral_classes(path, matrix="A")
+
+
 def run_spectral_search(*arguments):
     from conftest import BIN_DIR
     program = os.path.join(BIN_DIR, "spectral_search")

@@ -4,7 +4,8 @@
 
 #include <algorithm>
 #include <array>
-#include <stdexcept>
+
+#include "error.h"
 
 namespace spectral::search {
 
@@ -206,7 +207,7 @@ void put_coefficient(const mpz_class& c, std::vector<unsigned char>& out) {
   std::vector<unsigned char> bytes(size + 1, 0);
   std::size_t written = 0;
   mpz_export(bytes.data(), &written, -1, 1, -1, 0, c.get_mpz_t());
-  if (written > 127) throw std::runtime_error("a polynomial coefficient too long for its key");
+  if (written > 127) throw error::failure("a polynomial coefficient too long for its key");
   put_magnitude(sgn(c) < 0, bytes.data(), written, out);
 }
 

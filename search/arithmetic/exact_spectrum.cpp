@@ -1,10 +1,10 @@
 #include "arithmetic/exact_spectrum.h"
 
 #include <cmath>
-#include <stdexcept>
 #include <string>
 #include <vector>
 
+#include "error.h"
 #include "matrix.h"
 #include "number_text.h"
 
@@ -63,7 +63,7 @@ void exact_spectrum_ticks(const graph& g, matrix_kind kind, std::int64_t* out) {
     const long double v = values[static_cast<std::size_t>(p)];
     const std::int64_t k = std::llroundl(v * static_cast<long double>(ticks_per_unit));
     if (!(tick_value(k) == v)) {
-      throw std::runtime_error("eigenvalue " + std::to_string(p + 1) + " does not sit on the 12-decimal grid");
+      throw error::failure("eigenvalue " + std::to_string(p + 1) + " does not sit on the 12-decimal grid");
     }
     out[p] = k;
   }

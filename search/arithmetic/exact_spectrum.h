@@ -22,7 +22,7 @@ namespace spectral::search {
 constexpr std::int64_t ticks_per_unit = 1000000000000LL;
 
 // Writes the order() eigenvalues of g's matrix as ticks, ascending, into out
-// (room for g.order values).  Throws std::runtime_error should a value not
+// (room for g.order values).  Throws spectral::error should a value not
 // come back bit-identical from its ticks (it cannot for the orders and
 // matrices here; the check keeps a reported distance from ever being wrong).
 void exact_spectrum_ticks(const graph& g, matrix_kind kind, std::int64_t* out);

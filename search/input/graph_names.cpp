@@ -1,6 +1,6 @@
 #include "input/graph_names.h"
 
-#include <stdexcept>
+#include "error.h"
 
 namespace spectral::search {
 
@@ -48,7 +48,9 @@ void result_output::close() {
   if (!buffer_.empty() && std::fwrite(buffer_.data(), 1, buffer_.size(), stdout) != buffer_.size()) failed_ = true;
   buffer_.clear();
   if (std::fflush(stdout) != 0 || std::ferror(stdout) != 0) failed_ = true;
-  if (failed_) throw std::runtime_error("writing the results to standard output failed");
+  if (failed_) {
+    throw error::with_message(error_kind::file, "standard output", "writing the results to standard output failed");
+  }
 }
 
 }  // namespace spectral::search

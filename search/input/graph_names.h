@@ -40,7 +40,7 @@ class result_output {
   // result_output that discards them.
   explicit result_output(bool to_standard_output = true);
   void write(const std::string& text);
-  // Throws std::runtime_error when anything written could not be.
+  // Throws spectral::error when anything written could not be.
   void close();
 
  private:

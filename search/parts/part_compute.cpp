@@ -1,53 +1,17 @@
 #include "parts/part_compute.h"
 
-#include <sys/wait.h>
-
-#include <cstdio>
-#include <stdexcept>
+#include <memory>
 #include <string>
 
 #include "arithmetic/char_poly.h"
 #include "arithmetic/exact_spectrum.h"
+#include "input/geng_source.h"
 #include "parts/part_records.h"
 #include "points/work_ranges.h"
 
 namespace spectral::search {
 
 namespace {
-
-// nauty-geng's output for one part, through a pipe; finish() checks that
-// geng ended well.
-class geng_pipe {
- public:
-  geng_pipe(int order, int k, int m)
-      : command_("nauty-geng -q " + std::to_string(order) + " " + std::to_string(k) + "/" + std::to_string(m)) {
-    std::fflush(nullptr);
-    stream_ = ::popen(command_.c_str(), "r");
-    if (stream_ == nullptr) throw std::runtime_error("cannot start \"" + command_ + "\"");
-  }
-  ~geng_pipe() {
-    if (stream_ != nullptr) ::pclose(stream_);
-  }
-  geng_pipe(const geng_pipe&) = delete;
-  geng_pipe& operator=(const geng_pipe&) = delete;
-
-  std::FILE* stream() const { return stream_; }
-  const std::string& command() const { return command_; }
-  void finish() {
-    const int status = ::pclose(stream_);
-    stream_ = nullptr;
-    if (status == -1 || !WIFEXITED(status) || WEXITSTATUS(status) != 0) {
-      if (WIFEXITED(status) && WEXITSTATUS(status) == 127) {
-        throw std::runtime_error("nauty-geng is not installed (Debian: nauty), or not on PATH");
-      }
-      throw std::runtime_error("\"" + command_ + "\" failed");
-    }
-  }
-
- private:
-  std::string command_;
-  std::FILE* stream_ = nullptr;
-};
 
 // The data of a batch of graphs, computed on `threads` threads, appended
 // to the part in input order.
@@ -67,8 +31,7 @@ void add_batch(const run_request& chosen, const std::vector<input_graph>& batch,
           records::spectrum_data(ticks, batch[k].g.order, data[k]);
         }
       } catch (const std::exception& error) {
-        throw std::runtime_error("graph " + std::to_string(batch[k].number) + " (line " +
-                                 std::to_string(batch[k].line) + "): " + error.what());
+        throw graph_failure(batch[k].number, batch[k].line, error.what());
       }
     }
   });
@@ -81,6 +44,14 @@ void add_batch(const run_request& chosen, const std::vector<input_graph>& batch,
   out.graphs += batch.size();
 }
 
+// The graphs of part k of m: geng's part of the graphs on geng_order
+// vertices, else the input file's whole graphs, of which the part keeps
+// those at its places.
+graph_input part_input(const run_request& chosen, int k, int m) {
+  if (chosen.geng_order > 0) return graph_input(std::make_unique<geng_source>(chosen.geng_order, k, m));
+  return graph_input(chosen.input, chosen.format);
+}
+
 }  // namespace
 
 checkpoint::part compute_part(const run_request& chosen, int k, int m, int threads) {
@@ -88,31 +59,20 @@ checkpoint::part compute_part(const run_request& chosen, int k, int m, int threa
   std::vector<input_graph> batch;
   std::vector<std::uint64_t> places;
   constexpr std::size_t batch_size = 8192;
-  const auto flush = [&]() {
-    add_batch(chosen, batch, places, threads, out);
-    batch.clear();
-    places.clear();
-  };
+  const bool generated = chosen.geng_order > 0;
+  graph_input input = part_input(chosen, k, m);
   input_graph g;
-  if (chosen.geng_order > 0) {
-    geng_pipe geng(chosen.geng_order, k, m);
-    graph_input input(geng.stream(), geng.command(), input_format::graph6);
-    while (input.next(g)) {
-      batch.push_back(g);
-      places.push_back(0);
-      if (batch.size() == batch_size) flush();
-    }
-    geng.finish();
-  } else {
-    graph_input input(chosen.input, chosen.format);
-    for (std::uint64_t place = 0; input.next(g); ++place) {
-      if (place % static_cast<std::uint64_t>(m) != static_cast<std::uint64_t>(k)) continue;
-      batch.push_back(g);
-      places.push_back(place);
-      if (batch.size() == batch_size) flush();
+  for (std::uint64_t place = 0; input.next(g); ++place) {
+    if (!generated && place % static_cast<std::uint64_t>(m) != static_cast<std::uint64_t>(k)) continue;
+    batch.push_back(g);
+    places.push_back(generated ? 0 : place);
+    if (batch.size() == batch_size) {
+      add_batch(chosen, batch, places, threads, out);
+      batch.clear();
+      places.clear();
     }
   }
-  flush();
+  add_batch(chosen, batch, places, threads, out);
   return out;
 }
 

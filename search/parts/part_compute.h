@@ -5,7 +5,7 @@
 // Part k of m is, for an input file, every graph whose place in the file
 // (from 0) is k modulo m, so that every rank can read its own parts from a
 // shared file; for --geng N, the graphs `nauty-geng -q N k/m` writes,
-// generated through a pipe where the part is computed.
+// generated where the part is computed (input/geng_source.h).
 #ifndef SPECTRAL_SEARCH_PARTS_PART_COMPUTE_H
 #define SPECTRAL_SEARCH_PARTS_PART_COMPUTE_H
 

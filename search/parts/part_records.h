@@ -21,6 +21,7 @@
 #include <string_view>
 #include <vector>
 
+#include "byte_layout.h"
 #include "cluster/cluster.h"
 
 namespace spectral::search::records {
@@ -32,8 +33,12 @@ constexpr std::size_t name_offset = 18;
 // The data size follows the name, then the data.
 constexpr std::size_t fixed_size = name_offset + 4;
 
-void put_u64(unsigned char* at, std::uint64_t value);
-std::uint64_t get_u64(const unsigned char* at);
+static_assert(fixed_size == 22, "8 + 8 + 2 bytes before the name, 4 after it");
+
+// The little-endian 64-bit field of the house's layouts (byte_layout.h),
+// under the names the exchanges between ranks have used.
+inline void put_u64(unsigned char* at, std::uint64_t value) { layout::put_uint64(at, value); }
+inline std::uint64_t get_u64(const unsigned char* at) { return layout::get_uint64(at); }
 
 struct record {
   std::uint64_t position = 0;
@@ -46,12 +51,14 @@ struct record {
   std::size_t size = 0;
 };
 
-// Appends one record to out.
+// Appends one record to out; throws spectral::error for a name or data
+// too long for its size field.
 void append(byte_buffer& out, std::uint64_t position, std::int64_t number, std::string_view name,
             const unsigned char* data, std::size_t data_size);
 
-// Reads the records of a block one after another; throws std::runtime_error
-// naming `what` when the block does not divide into whole records.
+// Reads the records of a block one after another; throws spectral::error
+// (kind failure) naming `what` when the block does not divide into whole
+// records.
 class reader {
  public:
   reader(const byte_buffer& block, const char* what) : at_(block.data()), end_(block.data() + block.size()), what_(what) {}
@@ -70,7 +77,8 @@ class reader {
 std::vector<record> all_records(const std::vector<byte_buffer>& blocks, const char* what);
 std::vector<record> all_records(std::vector<byte_buffer>&& blocks, const char* what) = delete;
 
-// The spectrum data of a record: order, then ticks.
+// The spectrum data of a record: order, then ticks (spectrum_order throws
+// spectral::error for data of another size).
 void spectrum_data(const std::int64_t* ticks, int order, std::vector<unsigned char>& out);
 int spectrum_order(const record& r);
 std::int64_t spectrum_tick(const record& r, int p);

@@ -1,6 +1,7 @@
 // A run as the command line asks for it: the question, where its graphs
 // come from, and how the run is split into parts, checkpointed and held
-// within memory.
+// within memory.  A request that cannot be carried out is refused with
+// error::usage (exit status 1).
 #ifndef SPECTRAL_SEARCH_PARTS_RUN_REQUEST_H
 #define SPECTRAL_SEARCH_PARTS_RUN_REQUEST_H
 
@@ -36,13 +37,6 @@ inline bool split_run(const run_request& chosen) {
 
 // The most parts a run may be split into.
 constexpr int max_parts = 1000000;
-
-// A command line that cannot be used; the message says why (exit status 1).
-class usage_error : public spectral::error {
- public:
-  explicit usage_error(const std::string& message)
-      : spectral::error(spectral::error::with_message(error_kind::usage, "", message)) {}
-};
 
 }  // namespace spectral::search
 

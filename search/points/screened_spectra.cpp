@@ -71,16 +71,14 @@ std::int64_t* screened_spectra::compute_exact(std::size_t g) const {
   try {
     exact_spectrum_ticks(decoded, kind_, row.get());
   } catch (const std::exception& error) {
-    throw std::runtime_error("graph " + std::to_string(numbers_[g]) + " (line " + std::to_string(lines_[g]) +
-                             "): " + error.what());
+    throw graph_failure(numbers_[g], lines_[g], error.what());
   }
   // The exact values must be ones a double row holds exactly, as in
   // spectra_table.
   for (int p = 0; p < decoded.order; ++p) {
     const double value = static_cast<double>(tick_value(row[p]));
     if (std::llround(value * static_cast<double>(ticks_per_unit)) != row[p]) {
-      throw std::runtime_error("graph " + std::to_string(numbers_[g]) +
-                               ": an eigenvalue too large to be held exactly");
+      throw graph_failure(numbers_[g], 0, "an eigenvalue too large to be held exactly");
     }
   }
   ++exact_count_;
@@ -105,7 +103,7 @@ const std::int64_t* screened_spectra::exact(std::size_t g) const {
   // Another thread computes it: it takes a few microseconds.
   while ((row = slot.load(std::memory_order_acquire)) == busy) std::this_thread::yield();
   if (row == failed) {
-    throw std::runtime_error("graph " + std::to_string(numbers_[g]) + ": its spectrum could not be computed");
+    throw graph_failure(numbers_[g], 0, "its spectrum could not be computed");
   }
   return row;
 }

@@ -32,8 +32,7 @@ spectra_table::spectra_table(graph_input& input, matrix_kind kind, int threads, 
         try {
           exact_spectrum_ticks(batch[k].g, kind, ticks.data() + k * order);
         } catch (const std::exception& error) {
-          throw std::runtime_error("graph " + std::to_string(batch[k].number) + " (line " +
-                                   std::to_string(batch[k].line) + "): " + error.what());
+          throw graph_failure(batch[k].number, batch[k].line, error.what());
         }
       }
     });
@@ -45,8 +44,7 @@ spectra_table::spectra_table(graph_input& input, matrix_kind kind, int threads, 
         const std::int64_t t = ticks[k * order + p];
         row[p] = static_cast<double>(tick_value(t));
         if (std::llround(row[p] * static_cast<double>(ticks_per_unit)) != t) {
-          throw std::runtime_error("graph " + std::to_string(batch[k].number) +
-                                   ": an eigenvalue too large to be held exactly");
+          throw graph_failure(batch[k].number, 0, "an eigenvalue too large to be held exactly");
         }
         abs_sum += std::fabs(row[p]);
       }
@@ -59,14 +57,14 @@ spectra_table::spectra_table(graph_input& input, matrix_kind kind, int threads, 
 }
 
 void spectra_table::append(const std::int64_t* ticks, int order, std::int64_t number) {
-  if (order > dimension_) throw std::logic_error("a spectrum wider than its table");
+  if (order > dimension_) throw error::failure("a spectrum wider than its table");
   values_.resize((count_ + 1) * static_cast<std::size_t>(dimension_), 0.0);
   double* row = values_.data() + count_ * static_cast<std::size_t>(dimension_);
   double abs_sum = 0;
   for (int p = 0; p < order; ++p) {
     row[p] = static_cast<double>(tick_value(ticks[p]));
     if (std::llround(row[p] * static_cast<double>(ticks_per_unit)) != ticks[p]) {
-      throw std::runtime_error("graph " + std::to_string(number) + ": an eigenvalue too large to be held exactly");
+      throw graph_failure(number, 0, "an eigenvalue too large to be held exactly");
     }
     abs_sum += std::fabs(row[p]);
   }

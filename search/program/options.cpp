@@ -3,8 +3,11 @@
 #include <cerrno>
 #include <cmath>
 #include <cstdlib>
-#include <thread>
+#include <functional>
+#include <string>
 #include <vector>
+
+#include "error.h"
 
 namespace spectral::search {
 
@@ -58,7 +61,7 @@ long double positive_number(const std::string& text, const std::string& what) {
   errno = 0;
   const long double v = std::strtold(text.c_str(), &end);
   if (text.empty() || *end != '\0' || errno != 0 || !std::isfinite(v) || !(v > 0)) {
-    throw usage_error(what + " takes a positive number, not \"" + text + "\"");
+    throw error::usage(what + " takes a positive number, not \"" + text + "\"");
   }
   return v;
 }
@@ -68,101 +71,98 @@ std::int64_t positive_integer(const std::string& text, const std::string& what) 
   errno = 0;
   const long long v = std::strtoll(text.c_str(), &end, 10);
   if (text.empty() || *end != '\0' || errno != 0 || v < 1) {
-    throw usage_error(what + " takes a positive whole number, not \"" + text + "\"");
+    throw error::usage(what + " takes a positive whole number, not \"" + text + "\"");
   }
   return v;
 }
 
-}  // namespace
-
-options parse_options(int argc, const char* const* argv) {
+// The command line read so far: the options, and the words between them
+// (the command, its argument, the input file).
+struct command_line {
   options chosen;
   std::vector<std::string> words;
   bool catalogue = false;
   bool names_given = false;
   bool only_threads = true;  // merge takes its run from the checkpoint
-  for (int k = 1; k < argc; ++k) {
-    const std::string a = argv[k];
-    const auto value = [&]() -> std::string {
-      if (k + 1 >= argc) throw usage_error(a + " needs a value");
-      return argv[++k];
-    };
-    if (a == "-h" || a == "--help") {
-      chosen.help = true;
-      return chosen;
-    } else if (a == "--threads") {
-      chosen.threads = static_cast<int>(positive_integer(value(), "--threads"));
-      if (chosen.threads > 256) throw usage_error("--threads takes at most 256");
-      continue;
-    }
-    if (a.size() > 1 && a[0] == '-') only_threads = false;
-    if (a == "--matrix") {
-      const std::string m = value();
-      if (!matrix_of_letter(m, chosen.matrix)) throw usage_error("--matrix takes A, L, Q or S, not \"" + m + "\"");
-    } else if (a == "--catalogue") {
-      if (catalogue) throw usage_error("one --catalogue at most");
-      chosen.input = value();
-      catalogue = true;
-      chosen.format = input_format::catalogue;
-    } else if (a == "--names") {
-      names_given = true;
-      const std::string n = value();
-      if (n == "graph6") {
-        chosen.names = naming::graph6;
-      } else if (n == "number") {
-        chosen.names = naming::number;
-      } else {
-        throw usage_error("--names takes graph6 or number, not \"" + n + "\"");
-      }
-    } else if (a == "--list") {
-      chosen.list = true;
-    } else if (a == "--count") {
-      chosen.count_only = true;
-    } else if (a == "--parts") {
-      const std::int64_t m = positive_integer(value(), "--parts");
-      if (m > max_parts) throw usage_error("--parts takes at most " + std::to_string(max_parts));
-      chosen.parts = static_cast<int>(m);
-    } else if (a == "--part") {
-      const std::string rm = value();
-      const std::size_t slash = rm.find('/');
-      const std::string r = slash == std::string::npos ? "" : rm.substr(0, slash);
-      const std::int64_t m = slash == std::string::npos ? 0 : positive_integer(rm.substr(slash + 1), "--part");
-      if (r.empty() || r.find_first_not_of("0123456789") != std::string::npos || r.size() > 7 || m > max_parts ||
-          std::stoll(r) >= m) {
-        throw usage_error("--part takes R/M with 0 <= R < M <= " + std::to_string(max_parts) + ", not \"" + rm + "\"");
-      }
-      chosen.part = static_cast<int>(std::stoll(r));
-      chosen.parts = static_cast<int>(m);
-    } else if (a == "--checkpoint") {
-      chosen.checkpoint = value();
-      if (chosen.checkpoint.empty()) throw usage_error("--checkpoint needs a directory");
-    } else if (a == "--memory") {
-      const long double mb = positive_number(value(), "--memory");
-      if (mb > 1e9L) throw usage_error("--memory takes at most 10^9 MB");
-      chosen.memory_bytes = static_cast<std::uint64_t>(mb * 1048576.0L);
-    } else if (a == "--geng") {
-      const std::int64_t n = positive_integer(value(), "--geng");
-      if (n > 32) throw usage_error("--geng takes at most 32 vertices");
-      chosen.geng_order = static_cast<int>(n);
-    } else if (a.size() > 1 && a[0] == '-') {
-      throw usage_error("unknown option \"" + a + "\"");
-    } else {
-      words.push_back(a);
-    }
+};
+
+// --part R/M: part R of M, 0 <= R < M.
+void read_part(const std::string& rm, options& chosen) {
+  const std::size_t slash = rm.find('/');
+  const std::string r = slash == std::string::npos ? "" : rm.substr(0, slash);
+  const std::int64_t m = slash == std::string::npos ? 0 : positive_integer(rm.substr(slash + 1), "--part");
+  if (r.empty() || r.find_first_not_of("0123456789") != std::string::npos || r.size() > 7 || m > max_parts ||
+      std::stoll(r) >= m) {
+    throw error::usage("--part takes R/M with 0 <= R < M <= " + std::to_string(max_parts) + ", not \"" + rm + "\"");
   }
-  if (words.empty()) throw usage_error("no command given");
-  const std::string& name = words[0];
-  if (name == "merge") {
-    if (words.size() < 2) throw usage_error("merge needs the checkpoint directories of the parts");
-    if (!only_threads) throw usage_error("merge takes its command and options from the checkpoint (only --threads)");
-    chosen.merge_dirs.assign(words.begin() + 1, words.end());
-    return chosen;
+  chosen.part = static_cast<int>(std::stoll(r));
+  chosen.parts = static_cast<int>(m);
+}
+
+// The options of what is computed and how it is written.
+bool read_question_option(const std::string& a, const std::function<std::string()>& value, command_line& line) {
+  options& chosen = line.chosen;
+  if (a == "--matrix") {
+    const std::string m = value();
+    if (!matrix_of_letter(m, chosen.matrix)) throw error::usage("--matrix takes A, L, Q or S, not \"" + m + "\"");
+  } else if (a == "--catalogue") {
+    if (line.catalogue) throw error::usage("one --catalogue at most");
+    chosen.input = value();
+    line.catalogue = true;
+    chosen.format = input_format::catalogue;
+  } else if (a == "--names") {
+    line.names_given = true;
+    const std::string n = value();
+    if (n != "graph6" && n != "number") throw error::usage("--names takes graph6 or number, not \"" + n + "\"");
+    chosen.names = n == "graph6" ? naming::graph6 : naming::number;
+  } else if (a == "--list") {
+    chosen.list = true;
+  } else if (a == "--count") {
+    chosen.count_only = true;
+  } else {
+    return false;
   }
+  return true;
+}
+
+// The options of how the run is spread and held.
+bool read_run_option(const std::string& a, const std::function<std::string()>& value, options& chosen) {
+  if (a == "--threads") {
+    chosen.threads = static_cast<int>(positive_integer(value(), "--threads"));
+    if (chosen.threads > 256) throw error::usage("--threads takes at most 256");
+  } else if (a == "--parts") {
+    const std::int64_t m = positive_integer(value(), "--parts");
+    if (m > max_parts) throw error::usage("--parts takes at most " + std::to_string(max_parts));
+    chosen.parts = static_cast<int>(m);
+  } else if (a == "--part") {
+    read_part(value(), chosen);
+  } else if (a == "--checkpoint") {
+    chosen.checkpoint = value();
+    if (chosen.checkpoint.empty()) throw error::usage("--checkpoint needs a directory");
+  } else if (a == "--memory") {
+    const long double mb = positive_number(value(), "--memory");
+    if (mb > 1e9L) throw error::usage("--memory takes at most 10^9 MB");
+    chosen.memory_bytes = static_cast<std::uint64_t>(mb * 1048576.0L);
+  } else if (a == "--geng") {
+    const std::int64_t n = positive_integer(value(), "--geng");
+    if (n > 32) throw error::usage("--geng takes at most 32 vertices");
+    chosen.geng_order = static_cast<int>(n);
+  } else {
+    return false;
+  }
+  return true;
+}
+
+// The command and its argument, the first one or two words; returns how
+// many words they take.
+std::size_t read_command(command_line& line) {
+  options& chosen = line.chosen;
+  const std::string& name = line.words[0];
   std::size_t used = 1;
   const auto argument = [&](const char* what) -> std::string {
-    if (words.size() < 2) throw usage_error(name + " needs " + what);
+    if (line.words.size() < 2) throw error::usage(name + " needs " + what);
     used = 2;
-    return words[1];
+    return line.words[1];
   };
   if (name == "cospectral") {
     chosen.what = command::cospectral;
@@ -178,28 +178,75 @@ options parse_options(int argc, const char* const* argv) {
     chosen.what = command::histogram;
     chosen.distance = positive_number(argument("a bin width"), "histogram");
   } else {
-    throw usage_error("unknown command \"" + name + "\"");
+    throw error::usage("unknown command \"" + name + "\"");
   }
-  if (words.size() > used + 1) throw usage_error("one input file at most (\"" + words[used + 1] + "\" is one too many)");
-  if (words.size() == used + 1) {
-    if (catalogue) throw usage_error("a graph6 file and --catalogue together");
+  return used;
+}
+
+// The input file after the command's `used` words, and the options that
+// belong to one command or exclude one another.
+void read_input_and_check(command_line& line, std::size_t used) {
+  options& chosen = line.chosen;
+  const std::vector<std::string>& words = line.words;
+  if (words.size() > used + 1) {
+    throw error::usage("one input file at most (\"" + words[used + 1] + "\" is one too many)");
+  }
+  const bool file_given = words.size() == used + 1;
+  if (file_given) {
+    if (line.catalogue) throw error::usage("a graph6 file and --catalogue together");
     chosen.input = words[used];
   }
-  if (chosen.list && chosen.what != command::cospectral) throw usage_error("--list belongs to cospectral");
-  if (chosen.count_only && chosen.what != command::below) throw usage_error("--count belongs to below");
+  if (chosen.list && chosen.what != command::cospectral) throw error::usage("--list belongs to cospectral");
+  if (chosen.count_only && chosen.what != command::below) throw error::usage("--count belongs to below");
   if (chosen.geng_order > 0) {
-    if (words.size() == used + 1 || catalogue) throw usage_error("--geng and an input file together");
-    if (names_given && chosen.names != naming::graph6) {
-      throw usage_error("graphs from --geng are named by their graph6 form, not by number");
+    if (file_given || line.catalogue) throw error::usage("--geng and an input file together");
+    if (line.names_given && chosen.names != naming::graph6) {
+      throw error::usage("graphs from --geng are named by their graph6 form, not by number");
     }
     chosen.names = naming::graph6;
   }
   const bool from_stdin = chosen.geng_order == 0 && chosen.input == "-";
   if (from_stdin && (chosen.parts > 0 || !chosen.checkpoint.empty())) {
-    throw usage_error("a run in parts reads a file or --geng, not standard input");
+    throw error::usage("a run in parts reads a file or --geng, not standard input");
   }
-  if (chosen.part >= 0 && chosen.checkpoint.empty()) throw usage_error("--part needs --checkpoint DIR to record it in");
-  return chosen;
+  if (chosen.part >= 0 && chosen.checkpoint.empty()) throw error::usage("--part needs --checkpoint DIR to record it in");
+}
+
+// merge DIR...: the directories, and no option but --threads.
+options read_merge(command_line& line) {
+  if (line.words.size() < 2) throw error::usage("merge needs the checkpoint directories of the parts");
+  if (!line.only_threads) throw error::usage("merge takes its command and options from the checkpoint (only --threads)");
+  line.chosen.merge_dirs.assign(line.words.begin() + 1, line.words.end());
+  return line.chosen;
+}
+
+}  // namespace
+
+options parse_options(int argc, const char* const* argv) {
+  command_line line;
+  for (int k = 1; k < argc; ++k) {
+    const std::string a = argv[k];
+    if (a == "-h" || a == "--help") {
+      line.chosen.help = true;
+      return line.chosen;
+    }
+    if (a.size() <= 1 || a[0] != '-') {
+      line.words.push_back(a);
+      continue;
+    }
+    if (a != "--threads") line.only_threads = false;
+    const std::function<std::string()> value = [&]() -> std::string {
+      if (k + 1 >= argc) throw error::usage(a + " needs a value");
+      return argv[++k];
+    };
+    if (!read_question_option(a, value, line) && !read_run_option(a, value, line.chosen)) {
+      throw error::usage("unknown option \"" + a + "\"");
+    }
+  }
+  if (line.words.empty()) throw error::usage("no command given");
+  if (line.words[0] == "merge") return read_merge(line);
+  read_input_and_check(line, read_command(line));
+  return line.chosen;
 }
 
 }  // namespace spectral::search

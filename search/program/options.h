@@ -3,11 +3,6 @@
 #ifndef SPECTRAL_SEARCH_PROGRAM_OPTIONS_H
 #define SPECTRAL_SEARCH_PROGRAM_OPTIONS_H
 
-#include <cstdint>
-#include <stdexcept>
-#include <string>
-#include <vector>
-
 #include "parts/run_request.h"
 
 namespace spectral::search {
@@ -17,6 +12,8 @@ struct options : run_request {
   bool help = false;
 };
 
+// Throws spectral::error of kind usage, saying why, for a command line
+// that cannot be used.
 options parse_options(int argc, const char* const* argv);
 
 extern const char* const usage_text;

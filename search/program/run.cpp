@@ -9,6 +9,7 @@
 #include "cluster/cluster_session.h"
 #include "commands/cospectral.h"
 #include "commands/pair_commands.h"
+#include "error.h"
 #include "parts/checkpoint.h"
 #include "program/options.h"
 #include "split/run_in_parts.h"
@@ -55,12 +56,50 @@ options merged_run(const options& chosen) {
   options merged;
   try {
     merged = parse_options(static_cast<int>(argv.size()), argv.data());
-  } catch (const usage_error& error) {
-    throw checkpoint::checkpoint_error(std::string("a checkpoint whose run cannot be read: ") + error.what());
+  } catch (const error& refused) {
+    throw error::failure(std::string("a checkpoint whose run cannot be read: ") + refused.what());
   }
   merged.threads = chosen.threads;
   merged.merge_dirs = chosen.merge_dirs;
   return merged;
+}
+
+// The command line carried out; returns the exit status, throws for any
+// failure.
+int run_command_line(int argc, const char* const* argv, const cluster& ranks, part_observer* observer) {
+  options chosen = parse_options(argc, argv);
+  if (chosen.help) {
+    if (!ranks.is_root()) return 0;
+    std::fputs(usage_text, stdout);
+    return std::fflush(stdout) == 0 ? 0 : 2;
+  }
+  if (ranks.size() > 1 || split_run(chosen)) {
+    if (!chosen.merge_dirs.empty()) chosen = merged_run(chosen);
+    result_output out(ranks.is_root());
+    run_split(chosen, ranks, settings_for(observer), out);
+    out.close();
+  } else {
+    dispatch(chosen);
+  }
+  return 0;
+}
+
+// The one place a failure becomes a message and an exit status: 1 for a
+// command line that cannot be used, 2 for everything else.
+int ended_by(const error& failure, const cluster_session& session) {
+  const cluster& ranks = session.ranks();
+  if (failure.kind() == error_kind::usage) {
+    // Every rank reads the same command line and refuses it alike: one
+    // message is enough, and no rank is left waiting for another.
+    if (!ranks.is_root()) return exit_status_for(failure);
+    const int status = report_error(program, failure);
+    std::fprintf(stderr, "try '%s --help'\n", program);
+    return status;
+  }
+  const int status = report_error(program, failure);
+  // A rank that fails alone would leave the others waiting for it.
+  if (ranks.size() > 1) session.abort(status);
+  return status;
 }
 
 }  // namespace
@@ -69,45 +108,16 @@ int run(int argc, const char* const* argv) { return run(argc, argv, nullptr); }
 
 int run(int argc, const char* const* argv, part_observer* observer) {
   const cluster_session session;
-  const cluster& ranks = session.ranks();
-  options chosen;
   try {
-    chosen = parse_options(argc, argv);
-  } catch (const usage_error& error) {
-    // Every rank reads the same command line: one message is enough.
-    if (ranks.is_root()) std::fprintf(stderr, "%s: %s\n%s", program, error.what(), usage_text);
-    return 1;
-  }
-  if (chosen.help) {
-    if (!ranks.is_root()) return 0;
-    std::fputs(usage_text, stdout);
-    return std::fflush(stdout) == 0 ? 0 : 2;
-  }
-  const auto fail = [&](const char* message) {
-    std::fflush(stdout);
-    std::fprintf(stderr, "%s: %s\n", program, message);
-    // A rank that fails alone would leave the others waiting for it.
-    if (ranks.size() > 1) session.abort(2);
-    return 2;
-  };
-  try {
-    if (ranks.size() > 1 || split_run(chosen)) {
-      if (!chosen.merge_dirs.empty()) chosen = merged_run(chosen);
-      result_output out(ranks.is_root());
-      run_split(chosen, ranks, settings_for(observer), out);
-      out.close();
-    } else {
-      dispatch(chosen);
-    }
-  } catch (const usage_error& error) {
-    if (ranks.is_root()) std::fprintf(stderr, "%s: %s\n", program, error.what());
-    return 1;
+    return run_command_line(argc, argv, session.ranks(), observer);
+  } catch (const error& failure) {
+    return ended_by(failure, session);
   } catch (const std::bad_alloc&) {
-    return fail("out of memory");
-  } catch (const std::exception& error) {
-    return fail(error.what());
+    return ended_by(error::failure("out of memory"), session);
+  } catch (const std::exception& failure) {
+    // Failures of other types: the standard library's, MPI's, a checkpoint's.
+    return ended_by(error::failure(failure.what()), session);
   }
-  return 0;
 }
 
 }  // namespace spectral::search

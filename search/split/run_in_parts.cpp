@@ -109,9 +109,9 @@ void run_split(run_request chosen, const cluster& ranks, const split_settings& s
     if (ranks.is_root()) check_complete(dirs, description, chosen.parts);
   } else {
     if (ranks.size() > 1 && chosen.geng_order == 0 && chosen.input == "-") {
-      throw usage_error("under mpirun the graphs come from a file or --geng, not standard input");
+      throw error::usage("under mpirun the graphs come from a file or --geng, not standard input");
     }
-    if (chosen.part >= 0 && ranks.size() > 1) throw usage_error("--part runs one part in one process, not under mpirun");
+    if (chosen.part >= 0 && ranks.size() > 1) throw error::usage("--part runs one part in one process, not under mpirun");
     if (chosen.parts == 0) chosen.parts = ranks.size();
     if (!chosen.checkpoint.empty()) {
       dirs = {chosen.checkpoint};

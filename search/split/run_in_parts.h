@@ -30,7 +30,7 @@ struct split_settings {
   part_observer* observer = nullptr;
 };
 
-// Throws usage_error for a split the command line cannot have (standard
+// Throws error::usage for a split the command line cannot have (standard
 // input over several ranks, --part under mpirun), checkpoint::checkpoint_error
 // for a checkpoint that is not this run's, and std::runtime_error otherwise.
 void run_split(run_request chosen, const cluster& ranks, const split_settings& settings, result_output& out);

@@ -257,6 +257,7 @@ TEST(Errors, BadInputIsRefusedWithNothingWritten) {
   dir.write("bad.g6", "D?{\nD~{\nD!!\nD?{\n");
   dir.write("big.g6", "D?{\n~??~\n");
   dir.write("bad.txt", "Graph 1, n = 2\n0 1\n1 5\n");
+  dir.run("mkdir graphs");  // opens, and cannot be read
   struct bad_case {
     std::string arguments;
     int status;
@@ -268,6 +269,8 @@ TEST(Errors, BadInputIsRefusedWithNothingWritten) {
       {"cospectral big.g6", 2, "line 2"},
       {"cospectral --catalogue bad.txt", 2, "Graph 1"},
       {"cospectral missing.g6", 2, "missing.g6"},
+      {"cospectral graphs", 2, "reading graphs failed"},
+      {"below 1 < graphs", 2, "reading standard input failed"},
       {"cospectral --frobnicate", 1, "--frobnicate"},
       {"sideways 3", 1, "sideways"},
   };
@@ -281,6 +284,26 @@ TEST(Errors, BadInputIsRefusedWithNothingWritten) {
   const run_result empty = dir.run("'" + search + "' below 1");
   EXPECT_EQ(empty.status, 0) << empty.err;
   EXPECT_EQ(empty.out, "");
+}
+
+// A command line that cannot be used: one line saying why and where help
+// is, not the whole help text.  A missing nauty-geng is said so.
+TEST(Errors, RefusalsAreOneLineEach) {
+  scratch dir;
+  const std::pair<std::string, run_result> cases[] = {
+      {"'" + search + "' cospectral --frobnicate",
+       {1, "", "spectral_search: unknown option \"--frobnicate\"\ntry 'spectral_search --help'\n"}},
+      {"'" + search + "' merge",
+       {1, "", "spectral_search: merge needs the checkpoint directories of the parts\ntry 'spectral_search --help'\n"}},
+      {"PATH=/nonexistent '" + search + "' cospectral --geng 5",
+       {2, "", "spectral_search: nauty-geng is not installed (Debian: nauty), or not on PATH\n"}},
+  };
+  for (const auto& [command, expected] : cases) {
+    const run_result r = dir.run(command);
+    EXPECT_EQ(r.status, expected.status) << command;
+    EXPECT_EQ(r.out, expected.out) << command;
+    EXPECT_EQ(r.err, expected.err) << command;
+  }
 }
 
 }  // namespace

@@ -71,7 +71,12 @@ TEST(Options, BadCommandLinesAreRefused) {
   for (const auto& words : bad) {
     std::string shown;
     for (const char* w : words) shown += std::string(w) + " ";
-    EXPECT_THROW(parse(words), usage_error) << shown;
+    try {
+      parse(words);
+      ADD_FAILURE() << shown << "was accepted";
+    } catch (const error& refused) {
+      EXPECT_EQ(refused.kind(), error_kind::usage) << shown;
+    }
   }
 }
 

@@ -1,0 +1,39 @@
+// The graphs nauty-geng generates for one part of a run: the output of
+// `nauty-geng -q N k/m`, read through a pipe while geng writes it.
+#ifndef SPECTRAL_SEARCH_INPUT_GENG_SOURCE_H
+#define SPECTRAL_SEARCH_INPUT_GENG_SOURCE_H
+
+#include <sys/types.h>
+
+#include <memory>
+#include <string>
+
+#include "input/graph6_source.h"
+
+namespace spectral::search {
+
+// Graphs are numbered from 1 within the part, lines are geng's output
+// lines, and messages name the command.  Throws spectral::error (kind
+// failure) when geng cannot be started; at the end of its output, when geng
+// did not end well, so that a geng that failed is never an empty part.
+class geng_source : public graph_source {
+ public:
+  geng_source(int order, int k, int m);
+  ~geng_source() override;
+  geng_source(const geng_source&) = delete;
+  geng_source& operator=(const geng_source&) = delete;
+
+  bool next(input_graph& out) override;
+  const std::string& command() const { return command_; }
+
+ private:
+  void finish();
+  std::string command_;
+  pid_t child_ = -1;
+  int from_child_ = -1;
+  std::unique_ptr<graph6_source> graphs_;
+};
+
+}  // namespace spectral::search
+
+#endif

@@ -1,0 +1,40 @@
+// A graph of the search's input, where it stands in the input, and the
+// sources graphs come from: a graph6 or catalogue text, nauty-geng, or
+// graphs handed over in memory.
+#ifndef SPECTRAL_SEARCH_INPUT_GRAPH_SOURCE_H
+#define SPECTRAL_SEARCH_INPUT_GRAPH_SOURCE_H
+
+#include <cstdint>
+#include <string>
+
+#include "arithmetic/graph.h"
+#include "error.h"
+
+namespace spectral::search {
+
+struct input_graph {
+  std::int64_t number = 0;  // its place in a graph6 input, its header's number in a catalogue
+  long long line = 0;       // the input line it starts on
+  graph g;
+};
+
+// Graphs one at a time, in input order.
+class graph_source {
+ public:
+  virtual ~graph_source() = default;
+  // The next graph; false at the end.  Throws spectral::error: of kind
+  // input, naming the input, its line and the graph, for text that is not
+  // a graph; of kind file for a read that failed.
+  virtual bool next(input_graph& out) = 0;
+  // Graphs of order 0 met and left out (they keep their number).
+  virtual long long empty_graphs() const { return 0; }
+};
+
+// A failure computing something of one graph (its spectrum, its
+// polynomial): "graph N (line L): why", or "graph N: why" for line 0, with
+// N and L as the error's fields.
+error graph_failure(std::int64_t number, long long line, const std::string& why);
+
+}  // namespace spectral::search
+
+#endif

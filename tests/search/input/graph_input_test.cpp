@@ -1,0 +1,152 @@
+// The search's input: text that is not a graph refused with the input,
+// the line and the graph in the message and as the error's fields; inputs
+// that cannot be read refused naming them; graphs in memory numbered as
+// the graph6 file holding them numbers them.
+#include "input/graph_input.h"
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <memory>
+#include <string>
+#include <sys/stat.h>
+#include <vector>
+
+#include "input/geng_source.h"
+#include "input/memory_source.h"
+#include "search_fixture.h"
+
+namespace spectral::search {
+namespace {
+
+// Reads every graph of the input; returns the error that ended it.
+error refusal_of(graph_input& input) {
+  input_graph g;
+  try {
+    while (input.next(g)) {
+    }
+  } catch (const error& refused) {
+    return refused;
+  }
+  ADD_FAILURE() << "the input was read to its end";
+  return error::failure("");
+}
+
+struct bad_text {
+  input_format format;
+  std::string text;
+  std::string message;  // after "in.txt, line "
+  long long line;
+  std::int64_t graph;
+};
+
+TEST(GraphInput, TextThatIsNoGraphNamesItsLineAndGraph) {
+  const input_format g6 = input_format::graph6;
+  const input_format catalogue = input_format::catalogue;
+  const bad_text cases[] = {
+      // A blank line takes no number, a graph of order 0 takes one.
+      {g6, "D?{\n\n?\nD!!\n", "4: graph 3: character 2 is '!' (code 33), outside the graph6 range '?' to '~' (codes 63 to 126)", 4, 3},
+      {g6, ">>graph6<<D~\n", "1: graph 1: a graph of order 5 takes 3 characters in graph6, this line has 2", 1, 1},
+      {catalogue, "Graph 12, n = 2\n0 1\n1 5\n", "1: graph \"Graph 12, n = 2\": not the adjacency or Laplacian matrix of a simple graph", 1, 12},
+      {catalogue, "\x01no number, 3\n0\n", "1: graph \"\\x01no number, 3\": the header holds no graph number before its comma", 1, 0},
+      {catalogue, "Graph 4,\n\n0 1\n", "3: graph \"Graph 4,\": the input ends inside its matrix", 3, 4},
+      {catalogue, "Graph 5\n0 1\n1 0 1\n", "3: graph \"Graph 5\": a row of 3 numbers where its first row has 2", 3, 5},
+      {catalogue, "Graph 6\n0 x\x7f\n", "2: graph \"Graph 6\": \"x\\x7f\" is not a matrix entry", 2, 6},
+      {catalogue, "Graph 7\n" + std::string(1100, '0') + "\n", "2: graph \"Graph 7\": a matrix row far too long", 2, 7},
+  };
+  search_test::scratch dir;
+  const std::string name = dir.path() + "/in.txt";
+  for (const bad_text& c : cases) {
+    dir.write("in.txt", c.text);
+    graph_input input(name, c.format);
+    const error refused = refusal_of(input);
+    EXPECT_EQ(refused.kind(), error_kind::input) << c.text;
+    EXPECT_EQ(refused.what(), name + ", line " + c.message) << c.text;
+    EXPECT_EQ(refused.file(), name) << c.text;
+    EXPECT_EQ(refused.line(), c.line) << c.text;
+    EXPECT_EQ(refused.graph(), c.graph) << c.text;
+  }
+}
+
+TEST(GraphInput, InputThatCannotBeReadIsNamed) {
+  search_test::scratch dir;
+  const std::string missing = dir.path() + "/missing.g6";
+  try {
+    graph_input input(missing, input_format::graph6);
+    ADD_FAILURE() << "a missing file was opened";
+  } catch (const error& refused) {
+    EXPECT_EQ(refused.kind(), error_kind::input);
+    EXPECT_EQ(refused.what(), "cannot open \"" + missing + "\": No such file or directory");
+    EXPECT_EQ(refused.system_code(), ENOENT);
+  }
+  // A directory opens, and its first read fails.
+  const std::string directory = dir.path() + "/graphs";
+  ASSERT_EQ(::mkdir(directory.c_str(), 0755), 0);
+  for (const input_format format : {input_format::graph6, input_format::catalogue}) {
+    graph_input input(directory, format);
+    const error refused = refusal_of(input);
+    EXPECT_EQ(refused.kind(), error_kind::input);
+    EXPECT_EQ(refused.what(), "reading " + directory + " failed");
+    EXPECT_EQ(refused.file(), directory);
+    EXPECT_EQ(refused.system_code(), EISDIR);
+  }
+}
+
+// The Python module's graphs: numbered, lined and left out (order 0) as
+// the graph6 file holding them one to a line would have them.
+TEST(GraphInput, GraphsInMemoryAreNumberedAsTheirGraph6File) {
+  std::vector<std::string> lines = search_test::all_graphs(4);
+  lines.insert(lines.begin() + 3, "?");
+  lines.push_back("?");
+  lines.push_back("A_");
+  std::vector<graph> graphs;
+  std::string text;
+  for (const std::string& line : lines) {
+    graphs.emplace_back();
+    ASSERT_EQ(graph6::decode_line(line, graphs.back()).status, graph6::decode_status::graph) << line;
+    text += line + "\n";
+  }
+  search_test::scratch dir;
+  dir.write("graphs.g6", text);
+  graph_input from_file(dir.path() + "/graphs.g6", input_format::graph6);
+  graph_input from_memory(std::make_unique<memory_source>(graphs));
+  input_graph a;
+  input_graph b;
+  int read = 0;
+  while (from_file.next(a)) {
+    ASSERT_TRUE(from_memory.next(b));
+    EXPECT_EQ(b.number, a.number);
+    EXPECT_EQ(b.line, a.line);
+    EXPECT_EQ(graph6_name(b.g), graph6_name(a.g));
+    ++read;
+  }
+  EXPECT_FALSE(from_memory.next(b));
+  EXPECT_EQ(read, static_cast<int>(lines.size()) - 2);
+  EXPECT_EQ(from_memory.empty_graphs(), 2);
+  EXPECT_EQ(from_file.empty_graphs(), 2);
+}
+
+// A part from nauty-geng is geng's output for that part, numbered from 1;
+// a source left before the end of geng's output ends geng and waits for it.
+TEST(GengSource, APartIsGengsOutputAndMayBeLeftEarly) {
+  if (std::string(NAUTY_GENG).empty()) GTEST_SKIP() << "nauty-geng not installed";
+  search_test::scratch dir;
+  const search_test::run_result expected = dir.run("'" + std::string(NAUTY_GENG) + "' -q 6 1/3");
+  ASSERT_EQ(expected.status, 0);
+  std::string read;
+  {
+    graph_input part(std::make_unique<geng_source>(6, 1, 3));
+    input_graph g;
+    for (std::int64_t number = 1; part.next(g); ++number) {
+      EXPECT_EQ(g.number, number);
+      read += graph6_name(g.g) + "\n";
+    }
+  }
+  EXPECT_EQ(read, expected.out);
+  graph_input left(std::make_unique<geng_source>(10, 0, 1));
+  input_graph first;
+  ASSERT_TRUE(left.next(first));
+}
+
+}  // namespace
+}  // namespace spectral::search
