@@ -11,6 +11,7 @@
 #include "commands/pair_commands.h"
 #include "parts/checkpoint.h"
 #include "program/options.h"
+#include "program/print_cospectral.h"
 #include "split/run_in_parts.h"
 
 namespace spectral::search {
@@ -25,9 +26,11 @@ void dispatch(const options& chosen) {
   graph_input input(chosen.input, chosen.format);
   result_output out;
   switch (chosen.what) {
-    case command::cospectral:
-      run_cospectral(chosen, input, chosen.threads, out);
+    case command::cospectral: {
+      cospectral_printer printer(chosen.names, out);
+      find_cospectral(chosen, input, chosen.threads, printer);
       break;
+    }
     case command::below:
     case command::nearest:
     case command::neighbours:
@@ -94,7 +97,8 @@ int run(int argc, const char* const* argv) {
     if (ranks.size() > 1 || split_run(chosen)) {
       if (!chosen.merge_dirs.empty()) chosen = merged_run(chosen);
       result_output out(ranks.is_root());
-      run_split(chosen, ranks, settings_from_environment(), out);
+      cospectral_printer printer(chosen.names, out);
+      run_split(chosen, ranks, settings_from_environment(), out, printer);
       out.close();
     } else {
       dispatch(chosen);

@@ -111,7 +111,8 @@ void barrier(const cluster& ranks) {
 
 }  // namespace
 
-void run_split(run_request chosen, const cluster& ranks, const split_settings& settings, result_output& out) {
+void run_split(run_request chosen, const cluster& ranks, const split_settings& settings, result_output& out,
+               cospectral_sink& cospectral_out) {
   const bool merging = !chosen.merge_dirs.empty();
   std::vector<std::string> dirs;
   std::string description;
@@ -213,7 +214,7 @@ void run_split(run_request chosen, const cluster& ranks, const split_settings& s
     counts = sum_over_ranks(ranks, counts);
     const std::size_t rounds = static_cast<std::size_t>(*std::max_element(counts.begin(), counts.end()));
     split_cospectral(chosen, rounds, [&](std::size_t i) { return i < mine.size() ? take(mine[i]) : byte_buffer(); },
-                     ranks, settings.spill_dir, out);
+                     ranks, settings.spill_dir, cospectral_out);
   } else if (chosen.what == command::histogram) {
     // Each pair once wherever it is counted: by parts, always.
     split_histogram(chosen, mine, copy, ranks, out);
