@@ -13,9 +13,14 @@
 namespace spectral::search {
 
 void key_table::add(const unsigned char* key, std::size_t length) {
+  const std::size_t start = bytes_.size();
   bytes_.insert(bytes_.end(), key, key + length);
+  seal(start);
+}
+
+void key_table::seal(std::size_t start) {
   ends_.push_back(bytes_.size());
-  hashes_.push_back(spectral::fnv1a(key, length));
+  hashes_.push_back(spectral::fnv1a(bytes_.data() + start, bytes_.size() - start));
 }
 
 void key_table::append(const key_table& more) {
@@ -102,11 +107,8 @@ key_table read_keys(graph_input& input, matrix_kind kind, int threads, graph_nam
       const std::size_t last = static_cast<std::size_t>(spectral::share_start(count, workers, static_cast<int>(part) + 1));
       key_table& share = shares[static_cast<std::size_t>(part)];
       share.clear();
-      std::vector<unsigned char> key;
       for (std::size_t k = first; k < last; ++k) {
-        key.clear();
-        append_poly_key(batch[k].g, kind, key);
-        share.add(key.data(), key.size());
+        share.add_written([&](std::vector<unsigned char>& bytes) { append_poly_key(batch[k].g, kind, bytes); });
       }
     });
     for (const key_table& share : shares) table.append(share);

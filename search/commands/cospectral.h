@@ -27,6 +27,13 @@ namespace spectral::search {
 class key_table {
  public:
   void add(const unsigned char* key, std::size_t length);
+  // Adds the key that write(bytes) appends to the block, written in place.
+  template <typename Write>
+  void add_written(Write&& write) {
+    const std::size_t start = bytes_.size();
+    write(bytes_);
+    seal(start);
+  }
   // Appends every key of `more`, in its order.
   void append(const key_table& more);
   void clear();
@@ -40,6 +47,7 @@ class key_table {
 
  private:
   std::uint64_t start(std::size_t k) const { return k == 0 ? 0 : ends_[k - 1]; }
+  void seal(std::size_t start);
   std::vector<unsigned char> bytes_;
   std::vector<std::uint64_t> ends_;
   std::vector<std::uint64_t> hashes_;

@@ -1,7 +1,8 @@
 #include "parts/part_records.h"
 
-#include <stdexcept>
 #include <string>
+
+#include "error.h"
 
 namespace spectral::search::records {
 
@@ -17,7 +18,7 @@ std::uint64_t get_u64(const unsigned char* at) {
 
 void append(byte_buffer& out, std::uint64_t position, std::int64_t number, std::string_view name,
             const unsigned char* data, std::size_t data_size) {
-  if (name.size() > 0xffff || data_size > 0xffffffffULL) throw std::logic_error("a record field too large");
+  if (name.size() > 0xffff || data_size > 0xffffffffULL) throw error::failure("a record field too large");
   const std::size_t at = out.size();
   out.resize(at + fixed_size + name.size() + data_size);
   unsigned char* p = out.data() + at;
@@ -33,7 +34,7 @@ void append(byte_buffer& out, std::uint64_t position, std::int64_t number, std::
 
 bool reader::next(record& out) {
   if (at_ == end_) return false;
-  const auto broken = [&]() { return std::runtime_error(std::string(what_) + ": a record cut short"); };
+  const auto broken = [&]() { return error::failure(std::string(what_) + ": a record cut short"); };
   if (static_cast<std::size_t>(end_ - at_) < fixed_size) throw broken();
   const std::size_t name_size = static_cast<std::size_t>(at_[name_size_offset]) | static_cast<std::size_t>(at_[name_size_offset + 1]) << 8;
   if (static_cast<std::size_t>(end_ - at_) < fixed_size + name_size) throw broken();
@@ -71,7 +72,7 @@ void spectrum_data(const std::int64_t* ticks, int order, std::vector<unsigned ch
 
 int spectrum_order(const record& r) {
   if (r.data_size == 0 || r.data_size != 1 + 8 * static_cast<std::size_t>(r.data[0])) {
-    throw std::runtime_error("a spectrum record of the wrong size");
+    throw error::failure("a spectrum record of the wrong size");
   }
   return r.data[0];
 }

@@ -50,8 +50,8 @@ struct record {
 void append(byte_buffer& out, std::uint64_t position, std::int64_t number, std::string_view name,
             const unsigned char* data, std::size_t data_size);
 
-// Reads the records of a block one after another; throws std::runtime_error
-// naming `what` when the block does not divide into whole records.
+// Reads the records of a block one after another; throws spectral::error
+// (failure) naming `what` when the block does not divide into whole records.
 class reader {
  public:
   reader(const byte_buffer& block, const char* what) : reader(block.data(), block.data() + block.size(), what) {}

@@ -61,7 +61,7 @@ options merged_run(const options& chosen) {
   try {
     merged = parse_options(static_cast<int>(argv.size()), argv.data());
   } catch (const usage_error& error) {
-    throw checkpoint::checkpoint_error(std::string("a checkpoint whose run cannot be read: ") + error.what());
+    throw spectral::error::failure(std::string("a checkpoint whose run cannot be read: ") + error.what());
   }
   merged.threads = chosen.threads;
   merged.merge_dirs = chosen.merge_dirs;

@@ -43,14 +43,14 @@ void check_complete(const std::vector<std::string>& dirs, const std::string& des
   std::map<int, std::string> seen;
   for (const std::string& dir : dirs) {
     if (checkpoint::read_description(dir) != description) {
-      throw checkpoint::checkpoint_error("\"" + dir + "\" and \"" + dirs[0] + "\" hold parts of different runs");
+      throw spectral::error::failure("\"" + dir + "\" and \"" + dirs[0] + "\" hold parts of different runs");
     }
     for (const auto& [k, parts] : checkpoint::parts_in(dir)) {
       if (parts != m) continue;  // not of this run: its description would differ
       const auto [at, fresh] = seen.emplace(k, dir);
       if (!fresh) {
-        throw checkpoint::checkpoint_error("part " + std::to_string(k) + " of " + std::to_string(m) + " is both in \"" +
-                                           at->second + "\" and in \"" + dir + "\"");
+        throw spectral::error::failure("part " + std::to_string(k) + " of " + std::to_string(m) + " is both in \"" +
+                                       at->second + "\" and in \"" + dir + "\"");
       }
     }
   }
@@ -61,9 +61,9 @@ void check_complete(const std::vector<std::string>& dirs, const std::string& des
     if (++count <= 10) missing += (missing.empty() ? "" : ", ") + std::to_string(k);
   }
   if (count > 0) {
-    throw checkpoint::checkpoint_error(std::to_string(count) + " of the " + std::to_string(m) +
-                                       " parts are not finished (part " + missing + (count > 10 ? ", ..." : "") +
-                                       "): run them with --part first");
+    throw spectral::error::failure(std::to_string(count) + " of the " + std::to_string(m) +
+                                   " parts are not finished (part " + missing + (count > 10 ? ", ..." : "") +
+                                   "): run them with --part first");
   }
 }
 
@@ -142,7 +142,7 @@ void run_split(run_request chosen, const cluster& ranks, const split_settings& s
     finished = finished_parts(dirs, m, ranks);
   }
   if (merging && finished.size() != static_cast<std::size_t>(m)) {
-    throw checkpoint::checkpoint_error("a part went missing during merge");
+    throw spectral::error::failure("a part went missing during merge");
   }
   if (!dirs.empty() && !merging && chosen.part < 0 && ranks.is_root()) {
     std::fprintf(stderr, "spectral_search: parts already finished: %zu of %d\n", finished.size(), m);
