@@ -8,7 +8,6 @@
 #include "durable.h"
 #include "error.h"
 #include "fnv1a.h"
-#include "parts/part_records.h"
 
 namespace spectral::search::checkpoint {
 
