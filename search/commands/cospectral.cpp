@@ -7,7 +7,7 @@
 #include "arithmetic/char_poly.h"
 #include "error.h"
 #include "fnv1a.h"
-#include "parallel.h"
+#include "points/work_ranges.h"
 #include "progress.h"
 
 namespace spectral::search {
@@ -91,27 +91,25 @@ key_groups group_by_key(const key_table& table) {
 }
 
 key_table read_keys(graph_input& input, matrix_kind kind, int threads, graph_names& names, bool shown) {
-  const int workers = threads < 1 ? 1 : threads;
+  constexpr std::size_t batch_size = 16384;
+  // A graph's polynomial costs more the wider its arithmetic: ranges are
+  // handed out as threads become free, each into its own table, and the
+  // tables joined in input order.
+  constexpr std::size_t grain = 256;
   key_table table;
-  std::vector<key_table> shares(static_cast<std::size_t>(workers));
+  std::vector<key_table> ranges(batch_size / grain);
   std::vector<input_graph> batch;
   spectral::console::progress_meter meter("characteristic polynomials", 0);
   std::uint64_t read = 0;
-  constexpr std::size_t batch_size = 16384;
   while (input.next_batch(batch, batch_size)) {
-    // Each worker takes one contiguous share, so that the shares
-    // concatenate in input order.
-    const std::int64_t count = static_cast<std::int64_t>(batch.size());
-    spectral::run_in_parallel(workers, workers, [&](std::int64_t part, std::int64_t) {
-      const std::size_t first = static_cast<std::size_t>(spectral::share_start(count, workers, static_cast<int>(part)));
-      const std::size_t last = static_cast<std::size_t>(spectral::share_start(count, workers, static_cast<int>(part) + 1));
-      key_table& share = shares[static_cast<std::size_t>(part)];
-      share.clear();
+    for_each_range(threads, batch.size(), grain, [&](std::size_t first, std::size_t last, int) {
+      key_table& range = ranges[first / grain];
+      range.clear();
       for (std::size_t k = first; k < last; ++k) {
-        share.add_written([&](std::vector<unsigned char>& bytes) { append_poly_key(batch[k].g, kind, bytes); });
+        range.add_written([&](std::vector<unsigned char>& bytes) { append_poly_key(batch[k].g, kind, bytes); });
       }
     });
-    for (const key_table& share : shares) table.append(share);
+    for (std::size_t r = 0; r * grain < batch.size(); ++r) table.append(ranges[r]);
     for (const input_graph& g : batch) names.add(g);
     read += batch.size();
     if (shown) meter.update(read);
