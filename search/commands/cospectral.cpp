@@ -12,27 +12,38 @@
 
 namespace spectral::search {
 
-void key_table::add(const unsigned char* key, std::size_t length) {
-  const std::size_t start = bytes_.size();
-  bytes_.insert(bytes_.end(), key, key + length);
-  seal(start);
-}
+key_table::key_table(int block_bits)
+    : block_bits_(block_bits), block_mask_((std::uint64_t{1} << block_bits) - 1) {}
 
-void key_table::seal(std::size_t start) {
-  ends_.push_back(bytes_.size());
-  hashes_.push_back(spectral::fnv1a(bytes_.data() + start, bytes_.size() - start));
+void key_table::add(const unsigned char* key, std::size_t length) { add(key, length, spectral::fnv1a(key, length)); }
+
+void key_table::add(const unsigned char* key, std::size_t length, std::uint64_t hash) {
+  const std::size_t block_size = std::size_t{1} << block_bits_;
+  if (length > block_size || length > length_mask) {
+    throw error::failure("a polynomial key of " + std::to_string(length) + " bytes");
+  }
+  if (blocks_.empty() || used_ + length > block_size) {
+    // A key never straddles two blocks: what the last one cannot take
+    // starts the next (new blocks are not cleared: only what is written
+    // is ever touched).
+    blocks_.emplace_back(new unsigned char[block_size]);
+    used_ = 0;
+  }
+  const std::uint64_t at = (blocks_.size() - 1) << block_bits_ | used_;
+  std::memcpy(blocks_.back().get() + used_, key, length);
+  used_ += length;
+  places_.push_back(at << length_bits | length);
+  hashes_.push_back(hash);
 }
 
 void key_table::append(const key_table& more) {
-  const std::uint64_t offset = bytes_.size();
-  bytes_.insert(bytes_.end(), more.bytes_.begin(), more.bytes_.end());
-  for (const std::uint64_t end : more.ends_) ends_.push_back(offset + end);
-  hashes_.insert(hashes_.end(), more.hashes_.begin(), more.hashes_.end());
+  for (std::size_t k = 0; k < more.size(); ++k) add(more.key(k), more.length(k), more.hash(k));
 }
 
 void key_table::clear() {
-  bytes_.clear();
-  ends_.clear();
+  blocks_.resize(std::min<std::size_t>(blocks_.size(), 1));
+  used_ = 0;
+  places_.clear();
   hashes_.clear();
 }
 
@@ -90,14 +101,15 @@ key_groups group_by_key(const key_table& table) {
   return groups;
 }
 
-key_table read_keys(graph_input& input, matrix_kind kind, int threads, graph_names& names, bool shown) {
+key_table read_keys(graph_input& input, matrix_kind kind, int threads, graph_names* names, bool shown) {
   constexpr std::size_t batch_size = 16384;
   // A graph's polynomial costs more the wider its arithmetic: ranges are
   // handed out as threads become free, each into its own table, and the
   // tables joined in input order.
   constexpr std::size_t grain = 256;
   key_table table;
-  std::vector<key_table> ranges(batch_size / grain);
+  std::vector<key_table> ranges;
+  for (std::size_t r = 0; r < batch_size / grain; ++r) ranges.emplace_back(16);
   std::vector<input_graph> batch;
   spectral::console::progress_meter meter("characteristic polynomials", 0);
   std::uint64_t read = 0;
@@ -105,12 +117,17 @@ key_table read_keys(graph_input& input, matrix_kind kind, int threads, graph_nam
     for_each_range(threads, batch.size(), grain, [&](std::size_t first, std::size_t last, int) {
       key_table& range = ranges[first / grain];
       range.clear();
+      std::vector<unsigned char> key;
       for (std::size_t k = first; k < last; ++k) {
-        range.add_written([&](std::vector<unsigned char>& bytes) { append_poly_key(batch[k].g, kind, bytes); });
+        key.clear();
+        append_poly_key(batch[k].g, kind, key);
+        range.add(key.data(), key.size());
       }
     });
     for (std::size_t r = 0; r * grain < batch.size(); ++r) table.append(ranges[r]);
-    for (const input_graph& g : batch) names.add(g);
+    if (names != nullptr) {
+      for (const input_graph& g : batch) names->add(g);
+    }
     read += batch.size();
     if (shown) meter.update(read);
   }
@@ -120,8 +137,10 @@ key_table read_keys(graph_input& input, matrix_kind kind, int threads, graph_nam
 
 void find_cospectral(const question& chosen, graph_input& input, int threads, cospectral_sink& sink) {
   const bool graph6 = chosen.names == naming::graph6;
+  // Only the classes name graphs.
   graph_names names(graph6 && chosen.list);
-  const key_groups groups = group_by_key(read_keys(input, chosen.matrix, threads, names, true));
+  const key_groups groups =
+      group_by_key(read_keys(input, chosen.matrix, threads, chosen.list ? &names : nullptr, true));
   sink.counts(groups.counts);
   if (!chosen.list) return;
   std::vector<named_graph> members;
@@ -137,7 +156,7 @@ void find_cospectral(const question& chosen, graph_input& input, int threads, co
 
 std::vector<std::vector<std::int64_t>> cospectral_classes(graph_input& input, matrix_kind kind, int threads) {
   graph_names names(false);
-  const key_groups groups = group_by_key(read_keys(input, kind, threads, names, false));
+  const key_groups groups = group_by_key(read_keys(input, kind, threads, &names, false));
   std::vector<std::vector<std::int64_t>> classes;
   classes.reserve(groups.classes.size());
   for (const key_groups::span& c : groups.classes) {

@@ -11,6 +11,7 @@
 
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <string_view>
 #include <vector>
 
@@ -21,35 +22,44 @@
 
 namespace spectral::search {
 
-// Every key in one block of bytes, so that a graph costs its key, its end
-// and its hash, not a heap allocation.  Graphs are known by their index, in
-// the order they were added.
+// Every key in large blocks of bytes, so that a graph costs its key, its
+// place and its hash, not a heap allocation.  The blocks are never moved: a
+// table that grew as one vector would, each time it doubled, hold the old
+// copy and the new at once (half as much again at the worst moment).
+// Graphs are known by their index, in the order they were added.
 class key_table {
  public:
+  // Blocks of 2^block_bits bytes; no key may be longer than a block.
+  explicit key_table(int block_bits = 22);
+  // Throws spectral::error (failure) for a key longer than a block.
   void add(const unsigned char* key, std::size_t length);
-  // Adds the key that write(bytes) appends to the block, written in place.
-  template <typename Write>
-  void add_written(Write&& write) {
-    const std::size_t start = bytes_.size();
-    write(bytes_);
-    seal(start);
-  }
   // Appends every key of `more`, in its order.
   void append(const key_table& more);
+  // Empties the table, keeping its first block.
   void clear();
 
-  std::size_t size() const { return ends_.size(); }
-  const unsigned char* key(std::size_t k) const { return bytes_.data() + start(k); }
-  std::size_t length(std::size_t k) const { return static_cast<std::size_t>(ends_[k] - start(k)); }
+  std::size_t size() const { return places_.size(); }
+  const unsigned char* key(std::size_t k) const {
+    const std::uint64_t at = places_[k] >> length_bits;
+    return blocks_[at >> block_bits_].get() + (at & block_mask_);
+  }
+  std::size_t length(std::size_t k) const { return static_cast<std::size_t>(places_[k] & length_mask); }
   // FNV-1a of the key: equal keys have equal hashes, so the hash orders
   // the keys quickly; equality is always decided on the bytes.
   std::uint64_t hash(std::size_t k) const { return hashes_[k]; }
 
  private:
-  std::uint64_t start(std::size_t k) const { return k == 0 ? 0 : ends_[k - 1]; }
-  void seal(std::size_t start);
-  std::vector<unsigned char> bytes_;
-  std::vector<std::uint64_t> ends_;
+  // A key's place: its first byte's offset in the blocks taken as one
+  // space, shifted past its length (40 bits of offset, 24 of length).
+  static constexpr int length_bits = 24;
+  static constexpr std::uint64_t length_mask = (std::uint64_t{1} << length_bits) - 1;
+  void add(const unsigned char* key, std::size_t length, std::uint64_t hash);
+
+  int block_bits_;
+  std::uint64_t block_mask_;
+  std::vector<std::unique_ptr<unsigned char[]>> blocks_;
+  std::uint64_t used_ = 0;  // bytes taken in the last block
+  std::vector<std::uint64_t> places_;
   std::vector<std::uint64_t> hashes_;
 };
 
@@ -102,9 +112,9 @@ class cospectral_sink {
 };
 
 // Every graph's key, computed on `threads` threads, in input order; each
-// graph read is added to names.  With `shown`, a progress meter on a
-// terminal's standard error.
-key_table read_keys(graph_input& input, matrix_kind kind, int threads, graph_names& names, bool shown);
+// graph read is added to names unless it is null.  With `shown`, a
+// progress meter on a terminal's standard error.
+key_table read_keys(graph_input& input, matrix_kind kind, int threads, graph_names* names, bool shown);
 
 // The command in one process: the whole input read into one table.
 void find_cospectral(const question& chosen, graph_input& input, int threads, cospectral_sink& sink);
