@@ -24,6 +24,7 @@
 #include "error.h"
 #include "graph6.h"
 #include "input/graph_input.h"
+#include "commands/cospectral.h"
 #include "input/memory_source.h"
 #include "commands/library_api.h"
 #include "matrix.h"
@@ -258,7 +259,7 @@ PYBIND11_MODULE(_core, m) {
   m.def("cospectral_classes", [](const py::object& source, const std::string& matrix, int threads) {
     const auto kind = search_kind(matrix);
     return run_search<std::vector<std::vector<std::int64_t>>>(
-        source, threads, [kind](graph_input& in, int workers) { return lib::cospectral_classes(in, kind, workers); });
+        source, threads, [kind](graph_input& in, int workers) { return spectral::search::cospectral_classes(in, kind, workers); });
   });
   // D and WIDTH come as one-element longdouble arrays: a Python float would
   // lose the digits a long double read from text keeps.

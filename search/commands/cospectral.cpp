@@ -2,130 +2,168 @@
 
 #include <algorithm>
 #include <cstring>
-#include <map>
+#include <limits>
 
 #include "arithmetic/char_poly.h"
-#include "parallel.h"
-#include "progress.h"
+#include "error.h"
 #include "fnv1a.h"
+#include "points/work_ranges.h"
+#include "progress.h"
 
 namespace spectral::search {
 
+key_table::key_table(int block_bits)
+    : block_bits_(block_bits), block_mask_((std::uint64_t{1} << block_bits) - 1) {}
+
+void key_table::add(const unsigned char* key, std::size_t length) { add(key, length, spectral::fnv1a(key, length)); }
+
+void key_table::add(const unsigned char* key, std::size_t length, std::uint64_t hash) {
+  const std::size_t block_size = std::size_t{1} << block_bits_;
+  if (length > block_size || length > length_mask) {
+    throw error::failure("a polynomial key of " + std::to_string(length) + " bytes");
+  }
+  if (blocks_.empty() || used_ + length > block_size) {
+    // A key never straddles two blocks: what the last one cannot take
+    // starts the next (new blocks are not cleared: only what is written
+    // is ever touched).
+    blocks_.emplace_back(new unsigned char[block_size]);
+    used_ = 0;
+  }
+  const std::uint64_t at = (blocks_.size() - 1) << block_bits_ | used_;
+  std::memcpy(blocks_.back().get() + used_, key, length);
+  used_ += length;
+  places_.push_back(at << length_bits | length);
+  hashes_.push_back(hash);
+}
+
+void key_table::append(const key_table& more) {
+  for (std::size_t k = 0; k < more.size(); ++k) add(more.key(k), more.length(k), more.hash(k));
+}
+
+void key_table::clear() {
+  blocks_.resize(std::min<std::size_t>(blocks_.size(), 1));
+  used_ = 0;
+  places_.clear();
+  hashes_.clear();
+}
+
+void cospectral_counts::add(const cospectral_counts& other) {
+  graphs += other.graphs;
+  with_mate += other.with_mate;
+  distinct += other.distinct;
+  classes += other.classes;
+  for (const auto& [size, count] : other.classes_of_size) classes_of_size[size] += count;
+}
+
 namespace {
 
-// Every polynomial key in one block of bytes, so that memory per graph is
-// its key and two offsets, not a heap allocation.
-struct key_table {
-  std::vector<unsigned char> bytes;
-  std::vector<std::uint64_t> ends;
-  std::vector<std::uint64_t> hashes;
-
-  const unsigned char* key(std::size_t k) const { return bytes.data() + (k == 0 ? 0 : ends[k - 1]); }
-  std::size_t length(std::size_t k) const { return ends[k] - (k == 0 ? 0 : ends[k - 1]); }
-};
-
+// Keys ordered by hash, then length, then bytes: a total order in which
+// equal keys are neighbours, cheap because hashes seldom tie.
+int compare_keys(const key_table& table, std::uint32_t a, std::uint32_t b) {
+  if (table.hash(a) != table.hash(b)) return table.hash(a) < table.hash(b) ? -1 : 1;
+  const std::size_t la = table.length(a);
+  const std::size_t lb = table.length(b);
+  if (la != lb) return la < lb ? -1 : 1;
+  return std::memcmp(table.key(a), table.key(b), la);
+}
 
 }  // namespace
 
-void run_cospectral(const question& chosen, graph_input& input, int threads, result_output& out) {
-  graph_names names(chosen.names == naming::graph6);
-  key_table table;
-  std::vector<input_graph> batch;
-  const int workers = threads < 1 ? 1 : threads;
-  std::vector<std::vector<unsigned char>> part_keys(static_cast<std::size_t>(workers));
-  std::vector<std::vector<std::uint32_t>> part_lengths(static_cast<std::size_t>(workers));
-  spectral::console::progress_meter shown("characteristic polynomials", 0);
-  std::uint64_t read = 0;
-  constexpr std::size_t batch_size = 16384;
-  while (input.next_batch(batch, batch_size)) {
-    // Each worker takes one contiguous share, so the shares concatenate in
-    // input order.
-    const std::int64_t count = static_cast<std::int64_t>(batch.size());
-    spectral::run_in_parallel(workers, workers, [&](std::int64_t part, std::int64_t) {
-      const std::size_t first = static_cast<std::size_t>(spectral::share_start(count, workers, static_cast<int>(part)));
-      const std::size_t last = static_cast<std::size_t>(spectral::share_start(count, workers, static_cast<int>(part) + 1));
-      std::vector<unsigned char>& keys = part_keys[static_cast<std::size_t>(part)];
-      std::vector<std::uint32_t>& lengths = part_lengths[static_cast<std::size_t>(part)];
-      keys.clear();
-      lengths.clear();
-      for (std::size_t k = first; k < last; ++k) {
-        const std::size_t before = keys.size();
-        append_poly_key(batch[k].g, chosen.matrix, keys);
-        lengths.push_back(static_cast<std::uint32_t>(keys.size() - before));
-      }
-    });
-    for (std::size_t part = 0; part < part_keys.size(); ++part) {
-      std::uint64_t at = table.bytes.size();
-      table.bytes.insert(table.bytes.end(), part_keys[part].begin(), part_keys[part].end());
-      for (const std::uint32_t length : part_lengths[part]) {
-        table.hashes.push_back(spectral::fnv1a(table.bytes.data() + at, length));
-        at += length;
-        table.ends.push_back(at);
-      }
-    }
-    for (const input_graph& g : batch) names.add(g);
-    read += batch.size();
-    shown.update(read);
-  }
-  shown.finish();
-
-  const std::size_t n = names.size();
-  std::vector<std::uint32_t> order(n);
-  for (std::size_t k = 0; k < n; ++k) order[k] = static_cast<std::uint32_t>(k);
-  const auto less = [&](std::uint32_t a, std::uint32_t b) {
-    if (table.hashes[a] != table.hashes[b]) return table.hashes[a] < table.hashes[b];
-    const std::size_t la = table.length(a);
-    const std::size_t lb = table.length(b);
-    if (la != lb) return la < lb;
-    const int c = std::memcmp(table.key(a), table.key(b), la);
-    if (c != 0) return c < 0;
-    return a < b;
-  };
-  std::sort(order.begin(), order.end(), less);
-  const auto same = [&](std::uint32_t a, std::uint32_t b) {
-    return table.hashes[a] == table.hashes[b] && table.length(a) == table.length(b) &&
-           std::memcmp(table.key(a), table.key(b), table.length(a)) == 0;
-  };
-
-  // Classes of two or more, each in input order, listed by their first graph.
-  std::vector<std::pair<std::uint32_t, std::uint32_t>> classes;  // (start in order, size)
-  std::map<std::size_t, std::size_t> sizes;
-  std::size_t with_mate = 0;
-  std::size_t distinct = 0;
+key_groups group_by_key(const key_table& table) {
+  const std::size_t n = table.size();
+  if (n > std::numeric_limits<std::uint32_t>::max()) throw error::failure("more than 4,294,967,295 graphs");
+  key_groups groups;
+  groups.order.resize(n);
+  for (std::size_t k = 0; k < n; ++k) groups.order[k] = static_cast<std::uint32_t>(k);
+  // Ties broken by index: each group comes out ascending.
+  std::sort(groups.order.begin(), groups.order.end(), [&](std::uint32_t a, std::uint32_t b) {
+    const int c = compare_keys(table, a, b);
+    return c != 0 ? c < 0 : a < b;
+  });
+  cospectral_counts& counts = groups.counts;
+  counts.graphs = n;
   for (std::size_t start = 0; start < n;) {
     std::size_t end = start + 1;
-    while (end < n && same(order[start], order[end])) ++end;
-    ++distinct;
-    if (end - start >= 2) {
-      classes.emplace_back(static_cast<std::uint32_t>(start), static_cast<std::uint32_t>(end - start));
-      ++sizes[end - start];
-      with_mate += end - start;
+    while (end < n && compare_keys(table, groups.order[start], groups.order[end]) == 0) ++end;
+    ++counts.distinct;
+    const std::size_t size = end - start;
+    if (size >= 2) {
+      groups.classes.push_back({static_cast<std::uint32_t>(start), static_cast<std::uint32_t>(size)});
+      ++counts.classes_of_size[size];
+      counts.with_mate += size;
+      ++counts.classes;
     }
     start = end;
   }
+  std::sort(groups.classes.begin(), groups.classes.end(), [&](const key_groups::span& a, const key_groups::span& b) {
+    return groups.order[a.start] < groups.order[b.start];
+  });
+  return groups;
+}
 
-  std::string text;
-  text += "graphs: " + std::to_string(n) + "\n";
-  text += "graphs with a cospectral mate: " + std::to_string(with_mate) + "\n";
-  text += "distinct spectra: " + std::to_string(distinct) + "\n";
-  text += "classes of cospectral graphs: " + std::to_string(classes.size()) + "\n";
-  for (const auto& [size, count] : sizes) {
-    text += "classes of " + std::to_string(size) + " graphs: " + std::to_string(count) + "\n";
-  }
-  out.write(text);
-  if (chosen.list) {
-    std::sort(classes.begin(), classes.end(),
-              [&](const auto& a, const auto& b) { return order[a.first] < order[b.first]; });
-    for (const auto& [start, size] : classes) {
-      text.clear();
-      for (std::uint32_t k = 0; k < size; ++k) {
-        if (k > 0) text += ' ';
-        names.append(order[start + k], text);
+key_table read_keys(graph_input& input, matrix_kind kind, int threads, graph_names* names, bool shown) {
+  constexpr std::size_t batch_size = 16384;
+  // A graph's polynomial costs more the wider its arithmetic: ranges are
+  // handed out as threads become free, each into its own table, and the
+  // tables joined in input order.
+  constexpr std::size_t grain = 256;
+  key_table table;
+  std::vector<key_table> ranges;
+  for (std::size_t r = 0; r < batch_size / grain; ++r) ranges.emplace_back(16);
+  std::vector<input_graph> batch;
+  spectral::console::progress_meter meter("characteristic polynomials", 0);
+  std::uint64_t read = 0;
+  while (input.next_batch(batch, batch_size)) {
+    for_each_range(threads, batch.size(), grain, [&](std::size_t first, std::size_t last, int) {
+      key_table& range = ranges[first / grain];
+      range.clear();
+      std::vector<unsigned char> key;
+      for (std::size_t k = first; k < last; ++k) {
+        key.clear();
+        append_poly_key(batch[k].g, kind, key);
+        range.add(key.data(), key.size());
       }
-      text += '\n';
-      out.write(text);
+    });
+    for (std::size_t r = 0; r * grain < batch.size(); ++r) table.append(ranges[r]);
+    if (names != nullptr) {
+      for (const input_graph& g : batch) names->add(g);
     }
+    read += batch.size();
+    if (shown) meter.update(read);
   }
+  if (shown) meter.finish();
+  return table;
+}
+
+void find_cospectral(const question& chosen, graph_input& input, int threads, cospectral_sink& sink) {
+  const bool graph6 = chosen.names == naming::graph6;
+  // Only the classes name graphs.
+  graph_names names(graph6 && chosen.list);
+  const key_groups groups =
+      group_by_key(read_keys(input, chosen.matrix, threads, chosen.list ? &names : nullptr, true));
+  sink.counts(groups.counts);
+  if (!chosen.list) return;
+  std::vector<named_graph> members;
+  for (const key_groups::span& c : groups.classes) {
+    members.clear();
+    for (std::uint32_t k = 0; k < c.size; ++k) {
+      const std::uint32_t g = groups.members(c)[k];
+      members.push_back({names.number(g), graph6 ? names.form(g) : std::string_view()});
+    }
+    sink.one_class(members);
+  }
+}
+
+std::vector<std::vector<std::int64_t>> cospectral_classes(graph_input& input, matrix_kind kind, int threads) {
+  graph_names names(false);
+  const key_groups groups = group_by_key(read_keys(input, kind, threads, &names, false));
+  std::vector<std::vector<std::int64_t>> classes;
+  classes.reserve(groups.classes.size());
+  for (const key_groups::span& c : groups.classes) {
+    classes.emplace_back();
+    for (std::uint32_t k = 0; k < c.size; ++k) classes.back().push_back(names.number(groups.members(c)[k]));
+  }
+  return classes;
 }
 
 }  // namespace spectral::search

@@ -1,7 +1,7 @@
 // The search's commands as functions returning their results as values
 // rather than text, for callers inside a program (the Python module):
-// cospectral classes, pairs below a distance, the k nearest pairs, each
-// graph's nearest graphs and the distance histogram.
+// pairs below a distance, the k nearest pairs, each graph's nearest graphs
+// and the distance histogram (cospectral classes: commands/cospectral.h).
 //
 // Graphs are named by their number in the input (graph_input's numbering:
 // the place in a graph6 input from 1, or the header's number in a
@@ -19,10 +19,6 @@
 #include "points/work_ranges.h"
 
 namespace spectral::search::library {
-
-// Classes of two or more graphs with equal characteristic polynomials, each
-// in input order, the classes ordered by their first graph.
-std::vector<std::vector<std::int64_t>> cospectral_classes(graph_input& input, matrix_kind kind, int threads);
 
 struct found_pair {
   std::int64_t first;   // the earlier graph in input order

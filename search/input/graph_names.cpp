@@ -30,6 +30,12 @@ void graph_names::append(std::size_t index, std::string& text) const {
   }
 }
 
+std::string_view graph_names::form(std::size_t index) const {
+  if (!graph6_forms_) return {};
+  const std::uint64_t first = index == 0 ? 0 : form_ends_[index - 1];
+  return std::string_view(forms_.data() + first, form_ends_[index] - first);
+}
+
 result_output::result_output(bool to_standard_output) : writing_(to_standard_output) {
   if (writing_) buffer_.reserve(1 << 20);
 }

@@ -25,6 +25,8 @@ class graph_names {
   std::int64_t number(std::size_t index) const { return numbers_[index]; }
   // Appends the graph's name to text.
   void append(std::size_t index, std::string& text) const;
+  // The graph's graph6 form ("" unless the forms are kept).
+  std::string_view form(std::size_t index) const;
 
  private:
   bool graph6_forms_;

@@ -13,19 +13,26 @@
 // hash, or nauty-geng's order): a checkpoint whose description differs from
 // the run's is refused, never mixed in.
 //
-// A part file, little-endian:
-//   magic             8 bytes  "SSPART01"
-//   description size  8 bytes  then the description
-//   part              8 bytes  0 .. parts - 1
-//   parts             8 bytes
-//   graphs            8 bytes  the records that follow
-//   records size      8 bytes  then the records (part_records.h)
-//   checksum          8 bytes  FNV-1a of every byte before it
+// A part file, little-endian, every number 8 bytes (byte_layout.h):
+//   magic             at 0                        "SSPART01"
+//   description size  at description_size_offset
+//   description       from description_offset
+//   then, from the description's end d:
+//   part              at d + part_field           0 .. parts - 1
+//   parts             at d + parts_field
+//   graphs            at d + graphs_field         the records that follow
+//   records size      at d + records_size_field
+//   records           from d + records_field      (part_records.h)
+//   checksum          the last checksum_bytes     FNV-1a of every byte before it
+//
+// Every failure throws spectral::error: of kind failure for a checkpoint
+// that is not this run's or is damaged (the message says why), of kind
+// file for a file that cannot be read or written (it names the file).
 #ifndef SPECTRAL_SEARCH_PARTS_CHECKPOINT_H
 #define SPECTRAL_SEARCH_PARTS_CHECKPOINT_H
 
+#include <cstddef>
 #include <cstdint>
-#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -36,12 +43,18 @@ namespace spectral::search::checkpoint {
 
 constexpr char magic[9] = "SSPART01";
 constexpr std::size_t magic_size = 8;
+constexpr std::size_t field_bytes = 8;
+constexpr std::size_t description_size_offset = magic_size;
+constexpr std::size_t description_offset = description_size_offset + field_bytes;
+constexpr std::size_t part_field = 0;
+constexpr std::size_t parts_field = part_field + field_bytes;
+constexpr std::size_t graphs_field = parts_field + field_bytes;
+constexpr std::size_t records_size_field = graphs_field + field_bytes;
+constexpr std::size_t records_field = records_size_field + field_bytes;
+constexpr std::size_t checksum_bytes = 8;
 
-// A checkpoint that cannot be used for this run; the message says why.
-class checkpoint_error : public std::runtime_error {
- public:
-  using std::runtime_error::runtime_error;
-};
+static_assert(sizeof magic == magic_size + 1, "the magic is 8 bytes (and the string's terminator)");
+static_assert(description_offset == 16 && records_field == 32, "the part file's layout, as files already written hold it");
 
 // The canonical description of a split run of `chosen` (whose parts are
 // already decided).  Reads the input file once, for its hash.
@@ -54,9 +67,9 @@ std::vector<std::string> command_words(const std::string& description);
 std::string part_path(const std::string& dir, int k, int m);
 
 // Creates dir if needed and records the run's description in it, or checks
-// that the one there is the same; throws checkpoint_error when it is not.
+// that the one there is the same; throws when it is not.
 void claim(const std::string& dir, const std::string& description);
-// The description recorded in dir; throws checkpoint_error when there is none.
+// The description recorded in dir; throws when there is none.
 std::string read_description(const std::string& dir);
 
 struct part {
@@ -68,8 +81,8 @@ struct part {
 void write_part(const std::string& dir, const std::string& description, int k, int m, const part& finished);
 // Whether part k of m is recorded in dir.
 bool has_part(const std::string& dir, int k, int m);
-// Part k of m as recorded in dir; throws checkpoint_error when the file is
-// damaged or belongs to another run.
+// Part k of m as recorded in dir; throws when the file is damaged or
+// belongs to another run.
 part read_part(const std::string& dir, const std::string& description, int k, int m);
 
 // The parts recorded in dir, as (k, m), in no particular order.

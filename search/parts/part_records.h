@@ -61,7 +61,8 @@ void append(byte_buffer& out, std::uint64_t position, std::int64_t number, std::
 // records.
 class reader {
  public:
-  reader(const byte_buffer& block, const char* what) : at_(block.data()), end_(block.data() + block.size()), what_(what) {}
+  reader(const byte_buffer& block, const char* what) : reader(block.data(), block.data() + block.size(), what) {}
+  reader(const unsigned char* begin, const unsigned char* end, const char* what) : at_(begin), end_(end), what_(what) {}
   // It points into the block, which must outlive it.
   reader(byte_buffer&& block, const char* what) = delete;
   bool next(record& out);

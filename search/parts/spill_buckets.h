@@ -1,15 +1,19 @@
 // Bytes sorted into a fixed number of buckets, held in memory up to a limit
 // and appended, beyond it, to one file per bucket in a private directory
-// (removed again at the end); each bucket is then taken back whole, one at
-// a time, so that memory holds the limit plus the largest bucket, not all.
+// (removed with its files when the object goes, at the end or when an
+// exception unwinds it); each bucket is then taken back whole, one at a
+// time, so that memory holds the limit plus the largest bucket, not all.
+// Every file goes through files/ (durable.h, directory.h).
 #ifndef SPECTRAL_SEARCH_PARTS_SPILL_BUCKETS_H
 #define SPECTRAL_SEARCH_PARTS_SPILL_BUCKETS_H
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "cluster/cluster.h"
+#include "directory.h"
 
 namespace spectral::search {
 
@@ -24,8 +28,8 @@ class spill_buckets {
 
   std::size_t size() const { return held_.size(); }
   // Appends bytes to bucket b; once the buckets together hold more than the
-  // limit, every bucket is written out.  Throws std::runtime_error naming
-  // the file when a write fails.
+  // limit, every bucket is written out.  Throws spectral::error naming the
+  // file when a write fails.
   void add(std::size_t b, const unsigned char* bytes, std::size_t size);
   // Bucket b's bytes in the order they came (its file, then what is held);
   // the bucket is empty afterwards.
@@ -41,12 +45,12 @@ class spill_buckets {
   void spill();
 
   std::vector<byte_buffer> held_;
-  std::vector<bool> on_disk_;
+  std::vector<std::uint64_t> on_disk_;  // bytes of each bucket's file
   std::uint64_t limit_;
   std::uint64_t held_bytes_ = 0;
   std::string parent_;
   std::string what_;
-  std::string dir_;  // "" until the first spill
+  std::unique_ptr<files::private_directory> dir_;  // made at the first spill
   std::uint64_t spilled_ = 0;
 };
 

@@ -12,6 +12,7 @@
 #include "error.h"
 #include "parts/checkpoint.h"
 #include "program/options.h"
+#include "program/print_cospectral.h"
 #include "split/run_in_parts.h"
 
 namespace spectral::search {
@@ -26,9 +27,11 @@ void dispatch(const options& chosen) {
   graph_input input(chosen.input, chosen.format);
   result_output out;
   switch (chosen.what) {
-    case command::cospectral:
-      run_cospectral(chosen, input, chosen.threads, out);
+    case command::cospectral: {
+      cospectral_printer printer(chosen.names, out);
+      find_cospectral(chosen, input, chosen.threads, printer);
       break;
+    }
     case command::below:
     case command::nearest:
     case command::neighbours:
@@ -76,7 +79,8 @@ int run_command_line(int argc, const char* const* argv, const cluster& ranks, pa
   if (ranks.size() > 1 || split_run(chosen)) {
     if (!chosen.merge_dirs.empty()) chosen = merged_run(chosen);
     result_output out(ranks.is_root());
-    run_split(chosen, ranks, settings_for(observer), out);
+    cospectral_printer printer(chosen.names, out);
+    run_split(chosen, ranks, settings_for(observer), out, printer);
     out.close();
   } else {
     dispatch(chosen);

@@ -40,14 +40,14 @@ void check_complete(const std::vector<std::string>& dirs, const std::string& des
   std::map<int, std::string> seen;
   for (const std::string& dir : dirs) {
     if (checkpoint::read_description(dir) != description) {
-      throw checkpoint::checkpoint_error("\"" + dir + "\" and \"" + dirs[0] + "\" hold parts of different runs");
+      throw spectral::error::failure("\"" + dir + "\" and \"" + dirs[0] + "\" hold parts of different runs");
     }
     for (const auto& [k, parts] : checkpoint::parts_in(dir)) {
       if (parts != m) continue;  // not of this run: its description would differ
       const auto [at, fresh] = seen.emplace(k, dir);
       if (!fresh) {
-        throw checkpoint::checkpoint_error("part " + std::to_string(k) + " of " + std::to_string(m) + " is both in \"" +
-                                           at->second + "\" and in \"" + dir + "\"");
+        throw spectral::error::failure("part " + std::to_string(k) + " of " + std::to_string(m) + " is both in \"" +
+                                       at->second + "\" and in \"" + dir + "\"");
       }
     }
   }
@@ -58,9 +58,9 @@ void check_complete(const std::vector<std::string>& dirs, const std::string& des
     if (++count <= 10) missing += (missing.empty() ? "" : ", ") + std::to_string(k);
   }
   if (count > 0) {
-    throw checkpoint::checkpoint_error(std::to_string(count) + " of the " + std::to_string(m) +
-                                       " parts are not finished (part " + missing + (count > 10 ? ", ..." : "") +
-                                       "): run them with --part first");
+    throw spectral::error::failure(std::to_string(count) + " of the " + std::to_string(m) +
+                                   " parts are not finished (part " + missing + (count > 10 ? ", ..." : "") +
+                                   "): run them with --part first");
   }
 }
 
@@ -99,7 +99,8 @@ void barrier(const cluster& ranks) {
 
 }  // namespace
 
-void run_split(run_request chosen, const cluster& ranks, const split_settings& settings, result_output& out) {
+void run_split(run_request chosen, const cluster& ranks, const split_settings& settings, result_output& out,
+               cospectral_sink& cospectral_out) {
   const bool merging = !chosen.merge_dirs.empty();
   std::vector<std::string> dirs;
   std::string description;
@@ -129,7 +130,7 @@ void run_split(run_request chosen, const cluster& ranks, const split_settings& s
     finished = finished_parts(dirs, m, ranks);
   }
   if (merging && finished.size() != static_cast<std::size_t>(m)) {
-    throw checkpoint::checkpoint_error("a part went missing during merge");
+    throw spectral::error::failure("a part went missing during merge");
   }
   if (!dirs.empty() && !merging && chosen.part < 0 && ranks.is_root()) {
     std::fprintf(stderr, "spectral_search: parts already finished: %zu of %d\n", finished.size(), m);
@@ -202,7 +203,7 @@ void run_split(run_request chosen, const cluster& ranks, const split_settings& s
     counts = sum_over_ranks(ranks, counts);
     const std::size_t rounds = static_cast<std::size_t>(*std::max_element(counts.begin(), counts.end()));
     split_cospectral(chosen, rounds, [&](std::size_t i) { return i < mine.size() ? take(mine[i]) : byte_buffer(); },
-                     ranks, settings.spill_dir, out);
+                     ranks, settings.spill_dir, cospectral_out);
   } else if (chosen.what == command::histogram) {
     // Each pair once wherever it is counted: by parts, always.
     split_histogram(chosen, mine, copy, ranks, out);

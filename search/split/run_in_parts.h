@@ -16,6 +16,7 @@
 #include <string>
 
 #include "cluster/cluster.h"
+#include "commands/cospectral.h"
 #include "input/graph_names.h"
 #include "parts/run_request.h"
 #include "split/part_observer.h"
@@ -31,9 +32,12 @@ struct split_settings {
 };
 
 // Throws error::usage for a split the command line cannot have (standard
-// input over several ranks, --part under mpirun), checkpoint::checkpoint_error
-// for a checkpoint that is not this run's, and std::runtime_error otherwise.
-void run_split(run_request chosen, const cluster& ranks, const split_settings& settings, result_output& out);
+// input over several ranks, --part under mpirun), and spectral::error
+// otherwise: a checkpoint that is not this run's, a file that cannot be
+// read or written.
+// cospectral's results go to cospectral_out, every other command's to out.
+void run_split(run_request chosen, const cluster& ranks, const split_settings& settings, result_output& out,
+               cospectral_sink& cospectral_out);
 
 }  // namespace spectral::search
 

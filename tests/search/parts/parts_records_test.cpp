@@ -62,7 +62,7 @@ TEST_F(CheckpointDir, PartsComeBackAndForeignOrDamagedFilesAreRefused) {
   const std::string run = "spectral_search run\nword cospectral\ninput 10 bytes\n";
   checkpoint::claim(dir_, run);
   checkpoint::claim(dir_, run);  // the same run again: accepted
-  EXPECT_THROW(checkpoint::claim(dir_, run + "word --list\n"), checkpoint::checkpoint_error);
+  EXPECT_THROW(checkpoint::claim(dir_, run + "word --list\n"), spectral::error);
   EXPECT_EQ(checkpoint::read_description(dir_), run);
 
   checkpoint::part p;
@@ -81,10 +81,10 @@ TEST_F(CheckpointDir, PartsComeBackAndForeignOrDamagedFilesAreRefused) {
 
   // Another run's part under this run's name, a part renamed, a file cut
   // short or with one byte changed: each refused.
-  EXPECT_THROW(checkpoint::read_part(dir_, run + "x", 2, 5), checkpoint::checkpoint_error);
+  EXPECT_THROW(checkpoint::read_part(dir_, run + "x", 2, 5), spectral::error);
   const std::string path = checkpoint::part_path(dir_, 2, 5);
   ASSERT_EQ(std::rename(path.c_str(), checkpoint::part_path(dir_, 3, 5).c_str()), 0);
-  EXPECT_THROW(checkpoint::read_part(dir_, run, 3, 5), checkpoint::checkpoint_error);
+  EXPECT_THROW(checkpoint::read_part(dir_, run, 3, 5), spectral::error);
   ASSERT_EQ(std::rename(checkpoint::part_path(dir_, 3, 5).c_str(), path.c_str()), 0);
   std::string bytes;
   {
@@ -96,10 +96,10 @@ TEST_F(CheckpointDir, PartsComeBackAndForeignOrDamagedFilesAreRefused) {
     std::string changed = bytes;
     changed[at] = static_cast<char>(changed[at] ^ 1);
     std::ofstream(path, std::ios::binary) << changed;
-    EXPECT_THROW(checkpoint::read_part(dir_, run, 2, 5), checkpoint::checkpoint_error) << "byte " << at;
+    EXPECT_THROW(checkpoint::read_part(dir_, run, 2, 5), spectral::error) << "byte " << at;
   }
   std::ofstream(path, std::ios::binary) << bytes.substr(0, bytes.size() - 9);
-  EXPECT_THROW(checkpoint::read_part(dir_, run, 2, 5), checkpoint::checkpoint_error);
+  EXPECT_THROW(checkpoint::read_part(dir_, run, 2, 5), spectral::error);
 }
 
 }  // namespace
