@@ -8,9 +8,10 @@
 
 #include "cluster/cluster_session.h"
 #include "commands/cospectral.h"
-#include "commands/pair_commands.h"
+#include "commands/table_answers.h"
 #include "parts/checkpoint.h"
 #include "program/options.h"
+#include "program/printers.h"
 #include "split/run_in_parts.h"
 
 namespace spectral::search {
@@ -24,6 +25,7 @@ constexpr const char* program = "spectral_search";
 void dispatch(const options& chosen) {
   graph_input input(chosen.input, chosen.format);
   result_output out;
+  answer_printers printers(out, chosen.names);
   switch (chosen.what) {
     case command::cospectral:
       run_cospectral(chosen, input, chosen.threads, out);
@@ -32,7 +34,7 @@ void dispatch(const options& chosen) {
     case command::nearest:
     case command::neighbours:
     case command::histogram:
-      run_pair_command(chosen, input, chosen.threads, out);
+      answer_in_one_pass(chosen, input, chosen.threads, printers.sinks());
       break;
   }
   out.close();
@@ -94,7 +96,8 @@ int run(int argc, const char* const* argv) {
     if (ranks.size() > 1 || split_run(chosen)) {
       if (!chosen.merge_dirs.empty()) chosen = merged_run(chosen);
       result_output out(ranks.is_root());
-      run_split(chosen, ranks, settings_from_environment(), out);
+      answer_printers printers(out, chosen.names);
+      run_split(chosen, ranks, settings_from_environment(), printers.sinks(), out);
       out.close();
     } else {
       dispatch(chosen);
