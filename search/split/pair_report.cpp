@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <limits>
 
+#include "error.h"
 #include "split/label_bytes.h"
 
 namespace spectral::search {
@@ -16,6 +17,7 @@ void append_sent_pair(spectral::layout::bytes& out, const labelled_pair& p) {
 std::vector<labelled_pair> read_sent_pairs(const spectral::layout::bytes& in) {
   std::vector<labelled_pair> pairs;
   for (std::size_t at = 0; at < in.size();) {
+    if (in.size() < at + sent_pair_bytes::first_offset) throw spectral::error::failure("a pair cut short between ranks");
     labelled_pair p;
     p.distance = spectral::layout::get_extended(in.data() + at + sent_pair_bytes::distance_offset);
     at = read_label(in, at + sent_pair_bytes::first_offset, p.first);
@@ -28,7 +30,9 @@ std::vector<labelled_pair> read_sent_pairs(const spectral::layout::bytes& in) {
 void add_split_pairs(const run_request& chosen, const std::vector<records::record>& graphs,
                      const std::vector<table_pair>& pairs, spectral::layout::bytes& sent) {
   if (chosen.count_only) return;
-  for (const table_pair& p : pairs) append_sent_pair(sent, {p.distance, label_of(graphs[p.first]), label_of(graphs[p.second])});
+  for (const table_pair& p : pairs) {
+    append_sent_pair(sent, {p.distance, label_of(graphs[p.first]), label_of(graphs[p.second])});
+  }
 }
 
 void report_split_pairs(const run_request& chosen, const std::vector<records::record>& graphs,
