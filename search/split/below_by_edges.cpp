@@ -6,11 +6,9 @@
 
 #include "arithmetic/exact_spectrum.h"
 #include "commands/below.h"
-#include "parts/canonical_order.h"
 #include "parts/part_meetings.h"
 #include "parts/part_records.h"
 #include "split/pair_report.h"
-#include "split/pairs_on_every_rank.h"
 
 namespace spectral::search {
 
@@ -138,13 +136,7 @@ bool split_below_by_edges(const run_request& chosen, const std::vector<int>& min
   }, received);
 
   // This rank's classes, their pairs.
-  std::vector<records::record> graphs = records::all_records(received, "an exchange");
-  const bool from_geng = chosen.geng_order > 0;
-  std::stable_sort(graphs.begin(), graphs.end(), canonical_order{from_geng});
-  graph_names unused(false);
-  const spectra_table table = table_of(graphs, from_geng, unused);
-  const kd_index index(table);
-  report_split_pairs(chosen, graphs, pairs_below(table, index, bound, chosen.threads), ranks, sink);
+  report_pairs_below(chosen, received, {}, ranks, sink);
   return true;
 }
 

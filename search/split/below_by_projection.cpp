@@ -7,13 +7,10 @@
 #include "arithmetic/exact_spectrum.h"
 #include "arithmetic/graph.h"
 #include "commands/below.h"
-#include "parts/canonical_order.h"
 #include "parts/part_meetings.h"
 #include "parts/part_records.h"
-#include "points/kd_index.h"
 #include "points/spectra_table.h"
 #include "split/pair_report.h"
-#include "split/pairs_on_every_rank.h"
 
 namespace spectral::search {
 
@@ -216,20 +213,10 @@ bool split_below_by_projection(const run_request& chosen, const std::vector<int>
     const auto [first, last] = slices.reached(coordinate(g, c), reach);
     for (std::size_t r = first; r <= last; ++r) outgoing[r].insert(outgoing[r].end(), g.bytes, g.bytes + g.size);
   }, received);
-
-  std::vector<records::record> graphs = records::all_records(received, "an exchange");
-  const bool from_geng = chosen.geng_order > 0;
-  std::stable_sort(graphs.begin(), graphs.end(), canonical_order{from_geng});
-  graph_names unused(false);
-  const spectra_table table = table_of(graphs, from_geng, unused);
-  const kd_index index(table);
   // The rank of a pair's first graph's slice alone keeps it.
   const std::size_t rank = static_cast<std::size_t>(ranks.rank());
-  const std::vector<table_pair> pairs = pairs_below(table, index, bound, chosen.threads, whole_work,
-                                                    [&](std::uint32_t i, std::uint32_t) {
-                                                      return slices.owner(coordinate(graphs[i], c)) == rank;
-                                                    });
-  report_split_pairs(chosen, graphs, pairs, ranks, sink);
+  report_pairs_below(chosen, received, [&](const records::record& g) { return slices.owner(coordinate(g, c)) == rank; },
+                     ranks, sink);
   return true;
 }
 

@@ -3,8 +3,13 @@
 #include <algorithm>
 #include <limits>
 
+#include "commands/below.h"
 #include "error.h"
+#include "parts/canonical_order.h"
+#include "points/kd_index.h"
+#include "points/spectra_table.h"
 #include "split/label_bytes.h"
+#include "split/pairs_on_every_rank.h"
 
 namespace spectral::search {
 
@@ -40,6 +45,22 @@ void report_split_pairs(const run_request& chosen, const std::vector<records::re
   spectral::layout::bytes sent;
   add_split_pairs(chosen, graphs, pairs, sent);
   write_split_pairs(chosen, pairs.size(), sent, std::numeric_limits<std::uint64_t>::max(), ranks, sink);
+}
+
+void report_pairs_below(const run_request& chosen, const std::vector<byte_buffer>& received,
+                        const std::function<bool(const records::record&)>& owns_first, const cluster& ranks,
+                        pair_sink& sink) {
+  std::vector<records::record> graphs = records::all_records(received, "an exchange");
+  const bool from_geng = chosen.geng_order > 0;
+  std::stable_sort(graphs.begin(), graphs.end(), canonical_order{from_geng});
+  graph_names unused(false);
+  const spectra_table table = table_of(graphs, from_geng, unused);
+  const kd_index index(table);
+  pair_filter wanted;
+  if (owns_first) wanted = [&](std::uint32_t i, std::uint32_t) { return owns_first(graphs[i]); };
+  const std::vector<table_pair> pairs =
+      pairs_below(table, index, below_bound(chosen.distance), chosen.threads, whole_work, wanted);
+  report_split_pairs(chosen, graphs, pairs, ranks, sink);
 }
 
 void write_split_pairs(const run_request& chosen, std::uint64_t count, const spectral::layout::bytes& sent,

@@ -12,6 +12,7 @@
 #define SPECTRAL_SEARCH_SPLIT_PAIR_REPORT_H
 
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 #include "byte_layout.h"
@@ -35,6 +36,13 @@ std::vector<labelled_pair> read_sent_pairs(const spectral::layout::bytes& in);
 // (canonical_order.h), the table the pairs were found in; collective.
 void report_split_pairs(const run_request& chosen, const std::vector<records::record>& graphs,
                         const std::vector<table_pair>& pairs, const cluster& ranks, pair_sink& sink);
+
+// below D among the graphs this rank received (records of any parts, in
+// any order), those pairs kept whose first graph in the canonical order
+// this rank owns (empty: every pair), reported to rank 0.  Collective.
+void report_pairs_below(const run_request& chosen, const std::vector<byte_buffer>& received,
+                        const std::function<bool(const records::record&)>& owns_first, const cluster& ranks,
+                        pair_sink& sink);
 
 // The same in two steps, for pairs found a few graphs at a time: each
 // batch's pairs appended to sent (nothing under --count), then, collective,
