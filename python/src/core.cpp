@@ -77,6 +77,12 @@ long_array to_array(const std::vector<long double>& values) {
   return out;
 }
 
+py::array_t<std::int64_t> integer_array(const std::vector<std::int64_t>& values) {
+  py::array_t<std::int64_t> out(static_cast<py::ssize_t>(values.size()));
+  std::copy(values.begin(), values.end(), out.mutable_data());
+  return out;
+}
+
 // The graph matrix the distance tools build from the matrix a catalogue
 // holds: as read for A, Matrix_Q or Matrix_L of it for Q and L.
 symmetric_matrix graph_matrix(const square& read, char kind) {
@@ -292,33 +298,33 @@ numbered_pairs near_pairs(search::graph_input& in, search::matrix_kind kind, int
 
 // Pairs as three arrays: first and second graph numbers, distances.
 py::tuple pair_arrays(const numbered_pairs& pairs) {
-  py::array_t<std::int64_t> first(static_cast<py::ssize_t>(pairs.first.size()));
-  py::array_t<std::int64_t> second(static_cast<py::ssize_t>(pairs.second.size()));
-  std::copy(pairs.first.begin(), pairs.first.end(), first.mutable_data());
-  std::copy(pairs.second.begin(), pairs.second.end(), second.mutable_data());
-  return py::make_tuple(first, second, to_array(pairs.distance));
+  return py::make_tuple(integer_array(pairs.first), integer_array(pairs.second), to_array(pairs.distance));
 }
 
-struct numbered_mates {
-  std::int64_t graph;
-  std::vector<std::int64_t> mates;  // in input order
-  long double distance;
+// Every graph with another, in input order, with its nearest graphs (in
+// input order) and the distance to them: the mates of graph k are
+// mates[offsets[k]] to mates[offsets[k + 1] - 1].
+struct numbered_neighbours {
+  std::vector<std::int64_t> graphs;
+  std::vector<std::int64_t> offsets{0};
+  std::vector<std::int64_t> mates;
+  std::vector<long double> distances;
 };
 
-// Every graph with another, in input order, and its nearest graphs.
-std::vector<numbered_mates> neighbours_in(search::graph_input& in, search::matrix_kind kind, int threads) {
+numbered_neighbours neighbours_in(search::graph_input& in, search::matrix_kind kind, int threads) {
   search::graph_names names(false);
   const search::spectra_table table(in, kind, threads, names);
   search::check_table_size(table);
   const search::kd_index index(table);
   const std::vector<search::nearest_mates> answers =
       search::neighbours_of(table, index, threads, search::single_process());
-  std::vector<numbered_mates> out;
+  numbered_neighbours out;
   for (std::size_t g = 0; g < answers.size(); ++g) {
     if (answers[g].mates.empty()) continue;
-    numbered_mates entry{names.number(g), {}, answers[g].distance};
-    for (const std::uint32_t h : answers[g].mates) entry.mates.push_back(names.number(h));
-    out.push_back(std::move(entry));
+    out.graphs.push_back(names.number(g));
+    for (const std::uint32_t h : answers[g].mates) out.mates.push_back(names.number(h));
+    out.offsets.push_back(static_cast<std::int64_t>(out.mates.size()));
+    out.distances.push_back(answers[g].distance);
   }
   return out;
 }
@@ -380,13 +386,10 @@ PYBIND11_MODULE(_core, m) {
   });
   m.def("neighbours", [](const py::object& source, const std::string& matrix, int threads) {
     const auto kind = search_kind(matrix);
-    const auto found = run_search<std::vector<numbered_mates>>(
+    const auto found = run_search<numbered_neighbours>(
         source, threads, [&](graph_input& in, int workers) { return neighbours_in(in, kind, workers); });
-    py::list out;
-    for (const numbered_mates& g : found) {
-      out.append(py::make_tuple(g.graph, py::tuple(py::cast(g.mates)), to_array({g.distance})));
-    }
-    return out;
+    return py::make_tuple(integer_array(found.graphs), integer_array(found.offsets), integer_array(found.mates),
+                          to_array(found.distances));
   });
   m.def("histogram", [](const py::object& source, const std::string& matrix, const long_array& value, int threads) {
     const auto kind = search_kind(matrix);
