@@ -264,7 +264,7 @@ def _run_search(name, graphs, matrix, *arguments, threads):
 
 def _pairs(found, offset=1):
     first, second, d = found
-    return [(int(i) - offset, int(j) - offset, d[k]) for k, (i, j) in enumerate(zip(first, second))]
+    return [(i - offset, j - offset, d[k]) for k, (i, j) in enumerate(zip(first.tolist(), second.tolist()))]
 
 
 def _long_double(value, what):
@@ -305,8 +305,9 @@ def nearest_pairs(graphs, k, matrix="Q", threads=DEFAULT_THREADS):
 def neighbours(graphs, matrix="Q", threads=DEFAULT_THREADS):
     """For every graph (in input order) its nearest graphs:
     (i, (j, ...), d)."""
-    found = _run_search("neighbours", graphs, matrix, threads=threads)
-    return [(g - 1, tuple(h - 1 for h in mates), d[0]) for g, mates, d in found]
+    graphs_found, offsets, mates, d = _run_search("neighbours", graphs, matrix, threads=threads)
+    graphs_found, offsets, mates = (graphs_found - 1).tolist(), offsets.tolist(), (mates - 1).tolist()
+    return [(g, tuple(mates[offsets[k]:offsets[k + 1]]), d[k]) for k, g in enumerate(graphs_found)]
 
 
 def histogram(graphs, width, matrix="Q", threads=DEFAULT_THREADS):

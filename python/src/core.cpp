@@ -21,14 +21,21 @@
 #include <utility>
 #include <vector>
 
+#include "commands/below.h"
+#include "commands/cospectral.h"
+#include "commands/histogram.h"
+#include "commands/nearest.h"
+#include "commands/neighbours.h"
 #include "error.h"
 #include "graph6.h"
 #include "input/graph_input.h"
-#include "commands/cospectral.h"
+#include "input/graph_names.h"
 #include "input/memory_source.h"
-#include "commands/library_api.h"
 #include "matrix.h"
 #include "parallel.h"
+#include "points/kd_index.h"
+#include "points/screened_spectra.h"
+#include "points/spectra_table.h"
 
 namespace py = pybind11;
 using spectral::matrix::symmetric_matrix;
@@ -65,6 +72,12 @@ std::vector<square> squares_of(const std::vector<long_array>& arrays) {
 
 long_array to_array(const std::vector<long double>& values) {
   long_array out(static_cast<py::ssize_t>(values.size()));
+  std::copy(values.begin(), values.end(), out.mutable_data());
+  return out;
+}
+
+py::array_t<std::int64_t> integer_array(const std::vector<std::int64_t>& values) {
+  py::array_t<std::int64_t> out(static_cast<py::ssize_t>(values.size()));
   std::copy(values.begin(), values.end(), out.mutable_data());
   return out;
 }
@@ -227,23 +240,91 @@ long double single_value(const long_array& value) {
   return value.data()[0];
 }
 
-// Pairs as three arrays: first and second graph numbers, distances.
-py::tuple pair_arrays(const std::vector<spectral::search::library::found_pair>& pairs) {
-  py::array_t<std::int64_t> first(static_cast<py::ssize_t>(pairs.size()));
-  py::array_t<std::int64_t> second(static_cast<py::ssize_t>(pairs.size()));
-  long_array distance(static_cast<py::ssize_t>(pairs.size()));
-  for (std::size_t k = 0; k < pairs.size(); ++k) {
-    first.mutable_data()[k] = pairs[k].first;
-    second.mutable_data()[k] = pairs[k].second;
-    distance.mutable_data()[k] = pairs[k].distance;
+// The searches run the program's engines on the tables the program reads
+// (commands/table_answers.h): the screened double spectra for below and
+// nearest, every exact spectrum for neighbours and the histogram.
+namespace search = spectral::search;
+
+// Pairs named by their graphs' numbers, nearest first.
+struct numbered_pairs {
+  std::vector<std::int64_t> first;
+  std::vector<std::int64_t> second;
+  std::vector<long double> distance;
+};
+
+numbered_pairs numbered(const std::vector<search::table_pair>& pairs, const search::graph_names& names) {
+  numbered_pairs out;
+  for (const search::table_pair& p : pairs) {
+    out.first.push_back(names.number(p.first));
+    out.second.push_back(names.number(p.second));
+    out.distance.push_back(p.distance);
   }
-  return py::make_tuple(first, second, distance);
+  return out;
+}
+
+// below D (the tools' "less than": d < D - tolerance) or nearest K over the
+// screened spectra of the input.
+template <typename search_type>
+numbered_pairs near_pairs(search::graph_input& in, search::matrix_kind kind, int threads, const search_type& find) {
+  search::graph_names names(false);
+  const search::screened_spectra table(in, kind, threads, names);
+  search::check_table_size(table);
+  const search::kd_index index(table);
+  return numbered(find(table, index, names), names);
+}
+
+// Pairs as three arrays: first and second graph numbers, distances.
+py::tuple pair_arrays(const numbered_pairs& pairs) {
+  return py::make_tuple(integer_array(pairs.first), integer_array(pairs.second), to_array(pairs.distance));
+}
+
+// Every graph with another, in input order, with its nearest graphs (in
+// input order) and the distance to them: the mates of graph k are
+// mates[offsets[k]] to mates[offsets[k + 1] - 1].
+struct numbered_neighbours {
+  std::vector<std::int64_t> graphs;
+  std::vector<std::int64_t> offsets{0};
+  std::vector<std::int64_t> mates;
+  std::vector<long double> distances;
+};
+
+numbered_neighbours neighbours_in(search::graph_input& in, search::matrix_kind kind, int threads) {
+  search::graph_names names(false);
+  const search::spectra_table table(in, kind, threads, names);
+  search::check_table_size(table);
+  const search::kd_index index(table);
+  const std::vector<search::nearest_mates> answers =
+      search::neighbours_of(table, index, threads, search::single_process());
+  numbered_neighbours out;
+  for (std::size_t g = 0; g < answers.size(); ++g) {
+    if (answers[g].mates.empty()) continue;
+    out.graphs.push_back(names.number(g));
+    for (const std::uint32_t h : answers[g].mates) out.mates.push_back(names.number(h));
+    out.offsets.push_back(static_cast<std::int64_t>(out.mates.size()));
+    out.distances.push_back(answers[g].distance);
+  }
+  return out;
+}
+
+// Every pair's bin, the bins up to the last non-empty one (none without
+// pairs).  A width that makes too many bins is a ValueError, as a width
+// that is no positive number is.
+search::histogram_bins histogram_in(search::graph_input& in, search::matrix_kind kind, long double width, int threads) {
+  search::graph_names names(false);
+  const search::spectra_table table(in, kind, threads, names);
+  search::histogram_bins bins;
+  try {
+    bins = search::histogram_of(table, width, threads);
+  } catch (const spectral::error& error) {
+    throw py::value_error(error.what());
+  }
+  while (!bins.counts.empty() && bins.counts.back() == 0) bins.counts.pop_back();
+  return bins;
 }
 
 }  // namespace
 
 PYBIND11_MODULE(_core, m) {
-  namespace lib = spectral::search::library;
   using spectral::search::graph_input;
   m.doc() = "The spectral toolkit's C++ computations (use the spectral_toolkit package).";
   m.attr("long_double_digits") = std::numeric_limits<long double>::digits;
@@ -265,36 +346,38 @@ PYBIND11_MODULE(_core, m) {
   // lose the digits a long double read from text keeps.
   m.def("pairs_below", [](const py::object& source, const std::string& matrix, const long_array& value, int threads) {
     const auto kind = search_kind(matrix);
-    // The tools' "less than D": d < D - tolerance, the double 1e-11 widened.
-    const long double bound = single_value(value) - static_cast<long double>(1e-11);
-    return pair_arrays(run_search<std::vector<lib::found_pair>>(
-        source, threads, [&](graph_input& in, int workers) { return lib::pairs_below(in, kind, bound, workers); }));
+    const long double d = single_value(value);
+    return pair_arrays(run_search<numbered_pairs>(source, threads, [&](graph_input& in, int workers) {
+      return near_pairs(in, kind, workers, [&](const auto& table, const auto& index, const auto& names) {
+        return spectral::search::below_pairs(table, index, names, d, workers, spectral::search::single_process());
+      });
+    }));
   });
   m.def("nearest_pairs", [](const py::object& source, const std::string& matrix, std::uint64_t k, int threads) {
     const auto kind = search_kind(matrix);
-    return pair_arrays(run_search<std::vector<lib::found_pair>>(
-        source, threads, [&](graph_input& in, int workers) { return lib::nearest_pairs(in, kind, k, workers); }));
+    return pair_arrays(run_search<numbered_pairs>(source, threads, [&](graph_input& in, int workers) {
+      return near_pairs(in, kind, workers, [&](const auto& table, const auto& index, const auto& names) {
+        return spectral::search::nearest_pairs(table, index, names, k, workers, spectral::search::single_process());
+      });
+    }));
   });
   m.def("neighbours", [](const py::object& source, const std::string& matrix, int threads) {
     const auto kind = search_kind(matrix);
-    const auto found = run_search<std::vector<lib::nearest_graphs>>(
-        source, threads, [&](graph_input& in, int workers) { return lib::neighbours(in, kind, workers); });
-    py::list out;
-    for (const lib::nearest_graphs& g : found) {
-      out.append(py::make_tuple(g.graph, py::tuple(py::cast(g.mates)), to_array({g.distance})));
-    }
-    return out;
+    const auto found = run_search<numbered_neighbours>(
+        source, threads, [&](graph_input& in, int workers) { return neighbours_in(in, kind, workers); });
+    return py::make_tuple(integer_array(found.graphs), integer_array(found.offsets), integer_array(found.mates),
+                          to_array(found.distances));
   });
   m.def("histogram", [](const py::object& source, const std::string& matrix, const long_array& value, int threads) {
     const auto kind = search_kind(matrix);
     const long double width = single_value(value);
     if (!(width > 0) || !std::isfinite(width)) throw py::value_error("the bin width must be positive and finite");
-    const lib::distance_histogram h = run_search<lib::distance_histogram>(
-        source, threads, [&](graph_input& in, int workers) { return lib::histogram(in, kind, width, workers); });
+    const spectral::search::histogram_bins h = run_search<spectral::search::histogram_bins>(
+        source, threads, [&](graph_input& in, int workers) { return histogram_in(in, kind, width, workers); });
     py::array_t<std::uint64_t> counts(static_cast<py::ssize_t>(h.counts.size()));
     std::copy(h.counts.begin(), h.counts.end(), counts.mutable_data());
     std::vector<long double> edges(h.counts.size() + 1);
-    for (std::size_t k = 0; k < edges.size(); ++k) edges[k] = static_cast<long double>(k) * width;
-    return py::make_tuple(to_array(edges), counts, h.pairs);
+    for (std::size_t k = 0; k < edges.size(); ++k) edges[k] = h.edge(static_cast<std::int64_t>(k));
+    return py::make_tuple(to_array(edges), counts, h.pairs());
   });
 }

@@ -69,7 +69,8 @@ class single_process : public cluster {
 };
 
 // The element-wise sum of every rank's values, on every rank (all ranks pass
-// vectors of one length).
+// vectors of one length).  Each rank sends its values as little-endian
+// uint64, back to back, 8 bytes a value; the sums wrap modulo 2^64.
 std::vector<std::uint64_t> sum_over_ranks(const cluster& ranks, const std::vector<std::uint64_t>& mine);
 
 }  // namespace spectral::search

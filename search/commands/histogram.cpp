@@ -5,24 +5,15 @@
 #include <cstdint>
 #include <cstring>
 #include <limits>
-#include <stdexcept>
 #include <string>
 #include <vector>
 
-#include "points/row_share.h"
+#include "error.h"
 #include "points/work_ranges.h"
 
 namespace spectral::search {
 
 namespace {
-
-// The bins in long double: edge k is (long double)k * width, and a distance
-// d belongs to the bin k with edge(k) <= d < edge(k + 1).
-struct bins {
-  long double width;
-
-  long double edge(std::int64_t k) const { return static_cast<long double>(k) * width; }
-};
 
 // Pairs are compared in ticks: the integer distance s = sum |k_p - l_p| is
 // exact in double (every term and partial sum is an integer below 2^53), and
@@ -95,7 +86,7 @@ __attribute__((always_inline)) inline double flag(bool condition) {
 // For each tick sum its code, 4 slot + how: how it is decided, and slot,
 // the bin for by_ticks, else the edge k nearest the sum.  The edges are
 // taken as a_k = k * edge_step in double (edge_step the bin width in ticks,
-// rounded), within edge_error of edge(k) 10^12 (see run_histogram).  A sum
+// rounded), within edge_error of edge(k) 10^12 (see the histogram_count constructor).  A sum
 // is placed by its ticks when it lies more than the margin inside the bin
 // k - 1 or k, so that the exact distance is surely there too; by_edge is
 // for sums within the margin of edge k when edge_decides.  A loop in
@@ -127,7 +118,7 @@ __attribute__((target_clones("avx2", "default"))) void place_sums(const double* 
   }
 }
 
-// place_sums for wide bins (see wide_bins in run_histogram), where the
+// place_sums for wide bins (see wide_bins in the histogram_count constructor), where the
 // nearest edge k alone decides: a sum more than the margin from a_k is
 // surely in bin k - 1 or k by its side of a_k, and a sum within the margin
 // is by_edge.  Half the operations of place_sums.
@@ -153,7 +144,7 @@ __attribute__((target_clones("avx2", "default"))) void place_sums_wide(const dou
 inline std::size_t bin_from_guess(long double d, std::size_t k, const long double* edges, std::size_t bin_count) {
   while (k > 0 && d < edges[k]) --k;
   while (k + 1 < bin_count && d >= edges[k + 1]) ++k;
-  if (d >= edges[k + 1]) throw std::logic_error("a distance beyond the bins");
+  if (d >= edges[k + 1]) throw spectral::error::failure("a distance beyond the bins");
   return k;
 }
 
@@ -325,7 +316,7 @@ histogram_block::histogram_block(const spectra_table& table, const std::vector<i
       const double hi = static_cast<double>(v);
       const double lo = static_cast<double>(v - static_cast<long double>(hi));
       if (static_cast<long double>(hi) + static_cast<long double>(lo) != v) {
-        throw std::logic_error("an eigenvalue not held exactly by two doubles");
+        throw spectral::error::failure("an eigenvalue not held exactly by two doubles");
       }
       columns_[q * n_ + g] = static_cast<double>(t);
       tick_rows_[g * used + q] = static_cast<double>(t);
@@ -340,10 +331,10 @@ histogram_count::histogram_count(long double width, double largest_abs_sum, int 
   const double tick = static_cast<double>(ticks_per_unit);
   // Every distance is at most twice the largest absolute sum.
   const double most_ticks = 2 * largest_abs_sum * tick + 16;
-  if (!(most_ticks < 9.0e15)) throw std::runtime_error("spectra too large for the exact tick sums");
+  if (!(most_ticks < 9.0e15)) throw spectral::error::failure("spectra too large for the exact tick sums");
   const long double most = static_cast<long double>(2 * largest_abs_sum) + 1;
   bin_count_ = static_cast<std::int64_t>(most / width) + 3;
-  if (bin_count_ > 100000000) throw std::runtime_error("a width that small makes more than 10^8 bins");
+  if (bin_count_ > 100000000) throw spectral::error::failure("a width that small makes more than 10^8 bins");
   edge_step_ = static_cast<double>(width * ticks_per_unit);
   per_bin_ = 1.0 / edge_step_;
   const double edge_error = 2.5e-16 * (static_cast<double>(bin_count_) * edge_step_ + 1);
@@ -371,8 +362,8 @@ histogram_count::histogram_count(long double width, double largest_abs_sum, int 
   counts_.assign(static_cast<std::size_t>(threads),
                  std::vector<std::uint64_t>((std::size_t{1} << lane_shift_) * static_cast<std::size_t>(bin_count_), 0));
   exact_decisions_.assign(static_cast<std::size_t>(threads), 0);
-  // The edges as two doubles as well, like the values.
-  const bins b{width};
+  // The edges (histogram_bins::edge) as two doubles as well, like the values.
+  const histogram_bins b{width, 0, {}, 0};
   edges_.resize(static_cast<std::size_t>(bin_count_) + 1);
   edge_hi_.resize(edges_.size());
   edge_lo_.resize(edges_.size());
@@ -381,14 +372,14 @@ histogram_count::histogram_count(long double width, double largest_abs_sum, int 
     edge_hi_[k] = static_cast<double>(edges_[k]);
     edge_lo_[k] = static_cast<double>(edges_[k] - static_cast<long double>(edge_hi_[k]));
     if (static_cast<long double>(edge_hi_[k]) + static_cast<long double>(edge_lo_[k]) != edges_[k]) {
-      throw std::logic_error("a bin edge not held exactly by two doubles");
+      throw spectral::error::failure("a bin edge not held exactly by two doubles");
     }
   }
 }
 
-void histogram_count::count(const histogram_block& rows, const histogram_block& cols, bool within, int rank,
-                            int ranks, spectral::console::progress_meter* shown) {
-  if (rows.used() != used_ || cols.used() != used_) throw std::logic_error("histogram blocks of another width");
+void histogram_count::count(const histogram_block& rows, const histogram_block& cols, bool within,
+                            spectral::console::progress_meter* shown) {
+  if (rows.used() != used_ || cols.used() != used_) throw spectral::error::failure("histogram blocks of another width");
   const histogram_work work{used_,
                             2 * static_cast<std::size_t>(used_),
                             static_cast<std::size_t>(bin_count_),
@@ -410,14 +401,11 @@ void histogram_count::count(const histogram_block& rows, const histogram_block& 
                             edges_.data()};
   // Tiles from the last, the costliest within a block (tile t pairs its
   // graphs with all t block graphs before it), so that the cheap ones even
-  // out the end.  Under several ranks each takes every ranks-th tile, so
-  // that every rank gets costly and cheap ones.
+  // out the end.
   const std::size_t tiles = (cols.size() + block - 1) / block;
-  const row_share mine(tiles, rank, ranks, 1);
   const unsigned lane_shift = lane_shift_;
-  for_each_range(threads_, mine.count(), 1, [&](std::size_t first, std::size_t last, int worker) {
-    for (std::size_t at = first; at < last; ++at) {
-      const std::size_t k = mine.row(at);
+  for_each_range(threads_, tiles, 1, [&](std::size_t first, std::size_t last, int worker) {
+    for (std::size_t k = first; k < last; ++k) {
       std::uint64_t* lanes = counts_[static_cast<std::size_t>(worker)].data();
       std::uint64_t& exact_count = exact_decisions_[static_cast<std::size_t>(worker)];
       if (lane_shift == 2) {
@@ -429,46 +417,19 @@ void histogram_count::count(const histogram_block& rows, const histogram_block& 
   }, shown);
 }
 
-void histogram_count::write(std::uint64_t graphs, const std::string& input, const cluster& ranks,
-                            result_output& out) const {
-  // The bins, then the exact decisions, summed over workers and ranks.
+histogram_bins histogram_count::bins(std::uint64_t graphs) const {
+  // The lanes and the workers summed.
   const std::size_t lane_count = std::size_t{1} << lane_shift_;
-  const std::size_t bins_in_lane = static_cast<std::size_t>(bin_count_);
-  std::vector<std::uint64_t> total(bins_in_lane + 1, 0);
+  const std::size_t bin_count = static_cast<std::size_t>(bin_count_);
+  histogram_bins b{width_, graphs, std::vector<std::uint64_t>(bin_count, 0), 0};
   for (std::size_t w = 0; w < counts_.size(); ++w) {
-    for (std::size_t k = 0; k < lane_count * bins_in_lane; ++k) total[k >> lane_shift_] += counts_[w][k];
-    total.back() += exact_decisions_[w];
+    for (std::size_t k = 0; k < lane_count * bin_count; ++k) b.counts[k >> lane_shift_] += counts_[w][k];
+    b.exact_decisions += exact_decisions_[w];
   }
-  if (ranks.size() > 1) total = sum_over_ranks(ranks, total);
-  const std::uint64_t exact_total = total.back();
-  total.pop_back();
-  if (!ranks.is_root()) return;
-  const bins b{width_};
-  std::int64_t last_bin = bin_count_ - 1;
-  while (last_bin > 0 && total[static_cast<std::size_t>(last_bin)] == 0) --last_bin;
-  const std::uint64_t pairs = graphs < 2 ? 0 : graphs * (graphs - 1) / 2;
-  // records_text as distribution_bins writes it, for plot_distribution's title.
-  std::string grouped = std::to_string(pairs);
-  for (int at = static_cast<int>(grouped.size()) - 3; at > 0; at -= 3) grouped.insert(static_cast<std::size_t>(at), ",");
-  // file as well, for the first line of plot_distribution's title.
-  const std::string file = input == "-" ? "standard input" : input.substr(input.find_last_of('/') + 1);
-  std::string text = "file: " + file + "\nkind: pairs\nrecords: " + std::to_string(pairs) + "\nrecords_text: " + grouped + "\nwidth: ";
-  char buffer[64];
-  text.append(buffer, format_distance(b.width, buffer));
-  text += "\ndecided on the exact distance: " + std::to_string(exact_total) + "\n";
-  out.write(text);
-  for (std::int64_t k = 0; k <= last_bin; ++k) {
-    text.clear();
-    text.append(buffer, format_distance(b.edge(k), buffer));
-    text += ' ';
-    text.append(buffer, format_distance(b.edge(k + 1), buffer));
-    text += ' ' + std::to_string(total[static_cast<std::size_t>(k)]) + '\n';
-    out.write(text);
-  }
+  return b;
 }
 
-void run_histogram(const question& chosen, const spectra_table& table, int threads, const cluster& ranks,
-                   result_output& out) {
+histogram_bins histogram_of(const spectra_table& table, long double width, int threads) {
   // Coordinates where every graph has the same eigenvalue add +0 to every
   // sum (x - x is +0, and s + 0 is s for s >= 0), so they are left out: the
   // least Laplacian eigenvalue, for one.  The others keep their order.
@@ -477,12 +438,11 @@ void run_histogram(const question& chosen, const spectra_table& table, int threa
   tick_ranges(table, least, most);
   const std::vector<int> varying = varying_coordinates(least, most);
   const histogram_block all(table, varying);
-  histogram_count counted(chosen.distance, table.largest_abs_sum(), static_cast<int>(varying.size()), threads);
-  const std::size_t tiles = (table.size() + block - 1) / block;
-  spectral::console::progress_meter shown("histogram", row_share(tiles, ranks.rank(), ranks.size(), 1).count());
-  counted.count(all, all, true, ranks.rank(), ranks.size(), &shown);
+  histogram_count counted(width, table.largest_abs_sum(), static_cast<int>(varying.size()), threads);
+  spectral::console::progress_meter shown("histogram", (table.size() + block - 1) / block);
+  counted.count(all, all, true, &shown);
   shown.finish();
-  counted.write(table.size(), chosen.input, ranks, out);
+  return counted.bins(table.size());
 }
 
 }  // namespace spectral::search

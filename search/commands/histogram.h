@@ -1,12 +1,7 @@
 // The histogram command: the number of pairs whose exact distance falls in
 // each bin [k WIDTH, (k+1) WIDTH), over all N(N-1)/2 pairs, nothing stored
-// per pair.
-//
-// Output: "key: value" lines (file, kind, records, records_text, width, and how
-// many pairs were decided on the exact distance), then one line per bin
-// from 0 to the last non-empty one, "low high count", low and high the
-// bin's edges k WIDTH and (k+1) WIDTH: the lines distribution_bins writes,
-// which plot_distribution draws (see README.md).
+// per pair.  The counting returns bins; the program's printer writes them
+// (histogram_sink).
 #ifndef SPECTRAL_SEARCH_COMMANDS_HISTOGRAM_H
 #define SPECTRAL_SEARCH_COMMANDS_HISTOGRAM_H
 
@@ -14,13 +9,32 @@
 #include <string>
 #include <vector>
 
-#include "cluster/cluster.h"
-#include "input/graph_names.h"
-#include "commands/question.h"
-#include "progress.h"
 #include "points/spectra_table.h"
+#include "progress.h"
 
 namespace spectral::search {
+
+// What a histogram counted: counts[k] pairs at exact distance d with
+// edge(k) <= d < edge(k + 1), edge(k) = (long double)k * width, for every
+// bin the count had room for (the last ones may be empty), and how many of
+// the pairs were decided on the exact distance rather than their ticks.
+struct histogram_bins {
+  long double width = 0;
+  std::uint64_t graphs = 0;
+  std::vector<std::uint64_t> counts;
+  std::uint64_t exact_decisions = 0;
+
+  long double edge(std::int64_t k) const { return static_cast<long double>(k) * width; }
+  std::uint64_t pairs() const { return graphs < 2 ? 0 : graphs * (graphs - 1) / 2; }
+};
+
+// Where a histogram goes: the program's printer, on rank 0 only; input
+// names the graphs' input ("-" for standard input).
+class histogram_sink {
+ public:
+  virtual ~histogram_sink() = default;
+  virtual void write(const histogram_bins& bins, const std::string& input) = 0;
+};
 
 // The graphs of one table as the counting loops read them: the ticks of the
 // coordinates that vary, coordinate by coordinate and graph by graph, and
@@ -61,13 +75,11 @@ class histogram_count {
  public:
   histogram_count(long double width, double largest_abs_sum, int used, int threads);
   // The pairs (i, j), i < j, of one block (within: rows and cols the same
-  // block), or every pair of a row of rows and a row of cols; split into
-  // tiles of which this rank takes every ranks-th.
-  void count(const histogram_block& rows, const histogram_block& cols, bool within, int rank, int ranks,
+  // block), or every pair of a row of rows and a row of cols.
+  void count(const histogram_block& rows, const histogram_block& cols, bool within,
              spectral::console::progress_meter* shown);
-  // The counts summed over every rank's; rank 0 writes them for `graphs`
-  // graphs read from input.
-  void write(std::uint64_t graphs, const std::string& input, const cluster& ranks, result_output& out) const;
+  // The counts so far, for `graphs` graphs.
+  histogram_bins bins(std::uint64_t graphs) const;
 
  private:
   long double width_;
@@ -87,9 +99,8 @@ class histogram_count {
   std::vector<double> edge_lo_;
 };
 
-// Each rank counts the pairs of its tiles; rank 0 writes the sum.
-void run_histogram(const question& chosen, const spectra_table& table, int threads, const cluster& ranks,
-                   result_output& out);
+// The histogram of every pair of one table's graphs.
+histogram_bins histogram_of(const spectra_table& table, long double width, int threads);
 
 }  // namespace spectral::search
 

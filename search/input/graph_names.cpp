@@ -21,19 +21,18 @@ void graph_names::add(std::int64_t number, std::string_view form) {
   }
 }
 
-void graph_names::append(std::size_t index, std::string& text) const {
-  if (graph6_forms_) {
-    const std::uint64_t first = index == 0 ? 0 : form_ends_[index - 1];
-    text.append(forms_.data() + first, forms_.data() + form_ends_[index]);
-  } else {
-    text += std::to_string(numbers_[index]);
-  }
-}
-
 std::string_view graph_names::form(std::size_t index) const {
   if (!graph6_forms_) return {};
   const std::uint64_t first = index == 0 ? 0 : form_ends_[index - 1];
   return std::string_view(forms_.data() + first, form_ends_[index] - first);
+}
+
+void graph_names::append(std::size_t index, std::string& text) const {
+  if (graph6_forms_) {
+    text.append(form(index));
+  } else {
+    text += std::to_string(numbers_[index]);
+  }
 }
 
 result_output::result_output(bool to_standard_output) : writing_(to_standard_output) {

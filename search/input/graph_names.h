@@ -23,10 +23,10 @@ class graph_names {
   void add(std::int64_t number, std::string_view form);
   std::size_t size() const { return numbers_.size(); }
   std::int64_t number(std::size_t index) const { return numbers_[index]; }
+  // The graph's graph6 form; empty when the forms are not kept.
+  std::string_view form(std::size_t index) const;
   // Appends the graph's name to text.
   void append(std::size_t index, std::string& text) const;
-  // The graph's graph6 form ("" unless the forms are kept).
-  std::string_view form(std::size_t index) const;
 
  private:
   bool graph6_forms_;

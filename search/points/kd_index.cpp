@@ -228,7 +228,7 @@ std::vector<std::uint32_t> kd_index::search_order() const {
   return order;
 }
 
-void kd_index::pairs_within(double radius, int threads, int rank, int ranks,
+void kd_index::pairs_within(double radius, int threads, task_share share,
                             const std::function<void(std::uint32_t, std::uint32_t, int)>& found,
                             const char* label) const {
   const std::vector<tree::trace_class>& classes = tree_->classes;
@@ -269,8 +269,8 @@ void kd_index::pairs_within(double radius, int threads, int rank, int ranks,
     }
   }
   std::vector<class_task> mine;
-  for (std::size_t t = static_cast<std::size_t>(rank); t < all.size(); t += static_cast<std::size_t>(ranks)) {
-    mine.push_back(all[t]);
+  for (std::size_t t = 0; t < all.size(); ++t) {
+    if (share.holds(t)) mine.push_back(all[t]);
   }
   std::unique_ptr<spectral::console::progress_meter> shown;
   if (label != nullptr) shown = std::make_unique<spectral::console::progress_meter>(label, mine.size());

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "points/search_points.h"
+#include "points/task_share.h"
 
 namespace spectral::search {
 
@@ -32,10 +33,11 @@ class kd_index {
   std::vector<std::uint32_t> search_order() const;
   // Calls found(a, b, worker), a < b, once for every pair of graphs whose
   // double distance is below radius, on `threads` threads (worker 0 ..
-  // threads - 1).  The work is cut into tasks dealt to the ranks in turn,
-  // so that `ranks` calls, one with each rank, find every pair once.
-  // The meter, if any, counts tasks.
-  void pairs_within(double radius, int threads, int rank, int ranks,
+  // threads - 1), of the tasks of `share`: the work is cut into tasks in a
+  // fixed order and dealt to the shares in turn, so that one call for each
+  // share of a count finds every pair once.  The meter, if any, counts
+  // tasks.
+  void pairs_within(double radius, int threads, task_share share,
                     const std::function<void(std::uint32_t, std::uint32_t, int)>& found,
                     const char* label = nullptr) const;
 

@@ -8,11 +8,11 @@
 
 #include "cluster/cluster_session.h"
 #include "commands/cospectral.h"
-#include "commands/pair_commands.h"
+#include "commands/table_answers.h"
 #include "error.h"
 #include "parts/checkpoint.h"
 #include "program/options.h"
-#include "program/print_cospectral.h"
+#include "program/printers.h"
 #include "split/run_in_parts.h"
 
 namespace spectral::search {
@@ -26,17 +26,16 @@ constexpr const char* program = "spectral_search";
 void dispatch(const options& chosen) {
   graph_input input(chosen.input, chosen.format);
   result_output out;
+  answer_printers printers(out, chosen.names);
   switch (chosen.what) {
-    case command::cospectral: {
-      cospectral_printer printer(chosen.names, out);
-      find_cospectral(chosen, input, chosen.threads, printer);
+    case command::cospectral:
+      find_cospectral(chosen, input, chosen.threads, printers.cospectral);
       break;
-    }
     case command::below:
     case command::nearest:
     case command::neighbours:
     case command::histogram:
-      run_pair_command(chosen, input, chosen.threads, out);
+      answer_in_one_pass(chosen, input, chosen.threads, printers.sinks());
       break;
   }
   out.close();
@@ -79,8 +78,8 @@ int run_command_line(int argc, const char* const* argv, const cluster& ranks, pa
   if (ranks.size() > 1 || split_run(chosen)) {
     if (!chosen.merge_dirs.empty()) chosen = merged_run(chosen);
     result_output out(ranks.is_root());
-    cospectral_printer printer(chosen.names, out);
-    run_split(chosen, ranks, settings_for(observer), out, printer);
+    answer_printers printers(out, chosen.names);
+    run_split(chosen, ranks, settings_for(observer), printers.sinks());
     out.close();
   } else {
     dispatch(chosen);

@@ -11,19 +11,49 @@
 // apart than the bound, by a margin for the x87 sums.  It is declined too
 // when the busiest rank would receive more than half of --memory of
 // spectra.  Either way the caller splits below by projection
-// (split_below_projection.h) or, past that, over meetings of parts
-// (split_below_blocks.h).  A rank's parts are read and sent one at a time.
+// (below_by_projection.h) or, past that, over meetings of parts
+// (pairs_by_meetings.h).  A rank's parts are read and sent one at a time.
+//
+// The classes a rank has, as it tells every other rank, 32 bytes a class
+// back to back, each field a little-endian uint64 (int64 as two's
+// complement): the edge count m, the rank's graphs with it, and the least
+// and the largest sum of their ticks.
 #ifndef SPECTRAL_SEARCH_SPLIT_BELOW_BY_EDGES_H
 #define SPECTRAL_SEARCH_SPLIT_BELOW_BY_EDGES_H
 
+#include <cstddef>
+#include <cstdint>
 #include <functional>
+#include <limits>
+#include <map>
 #include <vector>
 
+#include "byte_layout.h"
 #include "cluster/cluster.h"
-#include "input/graph_names.h"
+#include "commands/near_pairs.h"
 #include "parts/run_request.h"
 
 namespace spectral::search {
+
+// An edge class as the ranks see it together: its graphs and the least and
+// largest sum of ticks among them.
+struct edge_class {
+  std::uint64_t graphs = 0;
+  std::int64_t low = std::numeric_limits<std::int64_t>::max();
+  std::int64_t high = std::numeric_limits<std::int64_t>::min();
+};
+
+namespace edge_class_bytes {
+constexpr std::size_t edges_offset = 0;
+constexpr std::size_t graphs_offset = 8;
+constexpr std::size_t low_offset = 16;
+constexpr std::size_t high_offset = 24;
+constexpr std::size_t size = 32;
+}  // namespace edge_class_bytes
+
+spectral::layout::bytes edge_class_summary(const std::map<std::int64_t, edge_class>& classes);
+// Adds a rank's summary into classes: graphs summed, ranges widened.
+void add_edge_classes(const spectral::layout::bytes& summary, std::map<std::int64_t, edge_class>& classes);
 
 // Whether the command is below D with D <= 2 for L or Q.
 bool below_by_edges(const run_request& chosen);
@@ -33,7 +63,7 @@ bool below_by_edges(const run_request& chosen);
 // would outgrow half of --memory.  mine: this rank's parts; load(k) gives
 // part k's records (as often as asked).  Collective.
 bool split_below_by_edges(const run_request& chosen, const std::vector<int>& mine,
-                          const std::function<byte_buffer(int)>& load, const cluster& ranks, result_output& out);
+                          const std::function<byte_buffer(int)>& load, const cluster& ranks, pair_sink& sink);
 
 }  // namespace spectral::search
 

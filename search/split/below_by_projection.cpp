@@ -6,13 +6,11 @@
 
 #include "arithmetic/exact_spectrum.h"
 #include "arithmetic/graph.h"
-#include "commands/pair_commands.h"
+#include "commands/below.h"
 #include "parts/part_meetings.h"
 #include "parts/part_records.h"
 #include "points/spectra_table.h"
-#include "parts/canonical_order.h"
 #include "split/pair_report.h"
-#include "split/pairs_on_every_rank.h"
 
 namespace spectral::search {
 
@@ -25,11 +23,6 @@ constexpr std::size_t samples_per_rank = 1024;
 // Reaches beyond this take in every graph anyway (|projection| < 2^53).
 constexpr std::int64_t widest_reach = std::int64_t{1} << 60;
 
-void put(byte_buffer& out, std::uint64_t v) {
-  out.resize(out.size() + 8);
-  records::put_u64(out.data() + out.size() - 8, v);
-}
-
 // Coordinate c of a graph's spectrum padded with zeros, as the distance
 // counts the eigenvalues a smaller graph lacks.
 std::int64_t coordinate(const records::record& r, int c) {
@@ -40,21 +33,12 @@ std::int64_t coordinate(const records::record& r, int c) {
 // range (the lowest of equals), so that equal counts make narrow slices;
 // low and high are this rank's ranges, coordinate by coordinate.
 int widest_coordinate(std::vector<std::int64_t> low, std::vector<std::int64_t> high, const cluster& ranks) {
-  byte_buffer mine;
-  for (std::size_t c = 0; c < low.size(); ++c) {
-    put(mine, static_cast<std::uint64_t>(low[c]));
-    put(mine, static_cast<std::uint64_t>(high[c]));
-  }
+  const spectral::layout::bytes mine = range_summary(low, high);
   // Other ranks may have graphs of larger orders.
   low.resize(max_order, std::numeric_limits<std::int64_t>::max());
   high.resize(max_order, std::numeric_limits<std::int64_t>::min());
   if (ranks.size() > 1) {
-    for (const byte_buffer& theirs : ranks.all_gather(mine)) {
-      for (std::size_t c = 0; 16 * c + 16 <= theirs.size(); ++c) {
-        low[c] = std::min(low[c], static_cast<std::int64_t>(records::get_u64(theirs.data() + 16 * c)));
-        high[c] = std::max(high[c], static_cast<std::int64_t>(records::get_u64(theirs.data() + 16 * c + 8)));
-      }
-    }
+    for (const byte_buffer& theirs : ranks.all_gather(mine)) add_ranges(theirs, low, high);
   }
   int widest = 0;
   long double width = -1;
@@ -115,6 +99,36 @@ std::int64_t reach_for(long double bound) {
 
 }  // namespace
 
+namespace {
+
+// The slices of coordinate c over every rank's graphs, and whether the
+// busiest rank, receiving its slice widened by reach, would hold at most
+// `most` bytes of spectra; decided before anything is sent.  Collective.
+bool cut_within(const std::vector<int>& mine, const std::function<byte_buffer(int)>& load, int c, std::int64_t reach,
+                std::uint64_t most, const cluster& ranks, projection_slices& slices) {
+  // Each graph's projection and record size, in one reading of the parts.
+  std::vector<std::int64_t> values;
+  std::vector<std::uint32_t> sizes;
+  for (const int k : mine) {
+    const byte_buffer part = load(k);
+    records::reader read(part, "a part");
+    for (records::record g; read.next(g);) {
+      values.push_back(coordinate(g, c));
+      sizes.push_back(static_cast<std::uint32_t>(g.size));
+    }
+  }
+  slices = slices_of(values, static_cast<std::size_t>(ranks.size()), ranks);
+  std::vector<std::uint64_t> bytes(static_cast<std::size_t>(ranks.size()), 0);
+  for (std::size_t at = 0; at < values.size(); ++at) {
+    const auto [first, last] = slices.reached(values[at], reach);
+    for (std::size_t r = first; r <= last; ++r) bytes[r] += sizes[at];
+  }
+  bytes = sum_over_ranks(ranks, bytes);
+  return *std::max_element(bytes.begin(), bytes.end()) <= most;
+}
+
+}  // namespace
+
 std::size_t projection_slices::owner(std::int64_t p) const {
   return static_cast<std::size_t>(std::upper_bound(cuts.begin(), cuts.end(), p) - cuts.begin());
 }
@@ -126,22 +140,49 @@ std::pair<std::size_t, std::size_t> projection_slices::reached(std::int64_t p, s
   return {owner(p - reach), owner(p + reach)};
 }
 
+spectral::layout::bytes range_summary(const std::vector<std::int64_t>& low, const std::vector<std::int64_t>& high) {
+  spectral::layout::bytes summary;
+  for (std::size_t c = 0; c < low.size(); ++c) {
+    spectral::layout::append_uint64(summary, static_cast<std::uint64_t>(low[c]));
+    spectral::layout::append_uint64(summary, static_cast<std::uint64_t>(high[c]));
+  }
+  return summary;
+}
+
+void add_ranges(const spectral::layout::bytes& summary, std::vector<std::int64_t>& low, std::vector<std::int64_t>& high) {
+  using namespace range_bytes;
+  for (std::size_t c = 0; coordinate_size * (c + 1) <= summary.size() && c < low.size(); ++c) {
+    const unsigned char* at = summary.data() + coordinate_size * c;
+    low[c] = std::min(low[c], static_cast<std::int64_t>(spectral::layout::get_uint64(at + low_offset)));
+    high[c] = std::max(high[c], static_cast<std::int64_t>(spectral::layout::get_uint64(at + high_offset)));
+  }
+}
+
+spectral::layout::bytes projection_sample(const std::vector<std::int64_t>& sorted) {
+  const std::size_t n = sorted.size();
+  const std::size_t taken = std::min(n, samples_per_rank);
+  spectral::layout::bytes sample;
+  spectral::layout::append_uint64(sample, n);
+  for (std::size_t j = 0; j < taken; ++j) {
+    spectral::layout::append_uint64(sample, static_cast<std::uint64_t>(sorted[(2 * j + 1) * n / (2 * taken)]));
+  }
+  return sample;
+}
+
 projection_slices slices_of(std::vector<std::int64_t> values, std::size_t slices, const cluster& ranks) {
   std::sort(values.begin(), values.end());
-  const std::size_t n = values.size();
-  const std::size_t taken = std::min(n, samples_per_rank);
-  byte_buffer mine;
-  put(mine, n);
-  for (std::size_t j = 0; j < taken; ++j) put(mine, static_cast<std::uint64_t>(values[(2 * j + 1) * n / (2 * taken)]));
+  const spectral::layout::bytes mine = projection_sample(values);
   // Each sample stands for n / taken of its rank's values.
   std::vector<std::pair<std::int64_t, long double>> samples;
   long double total = 0;
   for (const byte_buffer& theirs : ranks.size() > 1 ? ranks.all_gather(mine) : std::vector<byte_buffer>{mine}) {
-    const std::uint64_t count = records::get_u64(theirs.data());
-    const std::size_t sampled = theirs.size() / 8 - 1;
+    using namespace sample_bytes;
+    const std::uint64_t count = spectral::layout::get_uint64(theirs.data() + graphs_offset);
+    const std::size_t sampled = (theirs.size() - first_sample_offset) / sample_size;
     total += static_cast<long double>(count);
     for (std::size_t j = 0; j < sampled; ++j) {
-      samples.emplace_back(static_cast<std::int64_t>(records::get_u64(theirs.data() + 8 + 8 * j)),
+      const unsigned char* at = theirs.data() + first_sample_offset + sample_size * j;
+      samples.emplace_back(static_cast<std::int64_t>(spectral::layout::get_uint64(at)),
                            static_cast<long double>(count) / static_cast<long double>(sampled));
     }
   }
@@ -158,53 +199,24 @@ projection_slices slices_of(std::vector<std::int64_t> values, std::size_t slices
 }
 
 bool split_below_by_projection(const run_request& chosen, const std::vector<int>& mine,
-                               const std::function<byte_buffer(int)>& load, const cluster& ranks, result_output& out) {
+                               const std::function<byte_buffer(int)>& load, const cluster& ranks, pair_sink& sink) {
   const long double bound = below_bound(chosen.distance);
   const std::int64_t reach = reach_for(bound);
   std::vector<std::int64_t> low;
   std::vector<std::int64_t> high;
   coordinate_ranges(mine, load, low, high);
   const int c = widest_coordinate(low, high, ranks);
-  // Each graph's projection and record size, in one reading of the parts.
-  std::vector<std::int64_t> values;
-  std::vector<std::uint32_t> sizes;
-  for (const int k : mine) {
-    const byte_buffer part = load(k);
-    records::reader read(part, "a part");
-    for (records::record g; read.next(g);) {
-      values.push_back(coordinate(g, c));
-      sizes.push_back(static_cast<std::uint32_t>(g.size));
-    }
-  }
-  const projection_slices slices = slices_of(values, static_cast<std::size_t>(ranks.size()), ranks);
-  // What each rank would receive, before anything is sent.
-  {
-    std::vector<std::uint64_t> bytes(static_cast<std::size_t>(ranks.size()), 0);
-    for (std::size_t at = 0; at < values.size(); ++at) {
-      const auto [first, last] = slices.reached(values[at], reach);
-      for (std::size_t r = first; r <= last; ++r) bytes[r] += sizes[at];
-    }
-    std::vector<std::uint32_t>().swap(sizes);
-    bytes = sum_over_ranks(ranks, bytes);
-    if (*std::max_element(bytes.begin(), bytes.end()) > chosen.memory_bytes / 2) return false;
-  }
+  projection_slices slices;
+  if (!cut_within(mine, load, c, reach, chosen.memory_bytes / 2, ranks, slices)) return false;
   std::vector<byte_buffer> received;
   send_part_by_part(mine, load, ranks, [&](const records::record& g, std::vector<byte_buffer>& outgoing) {
     const auto [first, last] = slices.reached(coordinate(g, c), reach);
     for (std::size_t r = first; r <= last; ++r) outgoing[r].insert(outgoing[r].end(), g.bytes, g.bytes + g.size);
   }, received);
-
-  std::vector<records::record> graphs = records::all_records(received, "an exchange");
-  const bool from_geng = chosen.geng_order > 0;
-  std::stable_sort(graphs.begin(), graphs.end(), canonical_order{from_geng});
-  graph_names unused(false);
-  std::vector<table_pair> pairs = pairs_below(table_of(graphs, from_geng, unused), bound, chosen.threads);
   // The rank of a pair's first graph's slice alone keeps it.
   const std::size_t rank = static_cast<std::size_t>(ranks.rank());
-  pairs.erase(std::remove_if(pairs.begin(), pairs.end(),
-                             [&](const table_pair& p) { return slices.owner(coordinate(graphs[p.first], c)) != rank; }),
-              pairs.end());
-  report_split_pairs(chosen, graphs, pairs, ranks, out);
+  report_pairs_below(chosen, received, [&](const records::record& g) { return slices.owner(coordinate(g, c)) == rank; },
+                     ranks, sink);
   return true;
 }
 

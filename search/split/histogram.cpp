@@ -3,9 +3,8 @@
 #include <algorithm>
 #include <cstring>
 #include <limits>
-#include <optional>
+#include <utility>
 
-#include "commands/histogram.h"
 #include "parts/part_records.h"
 #include "parts/part_meetings.h"
 #include "points/spectra_table.h"
@@ -33,60 +32,64 @@ spectra_table part_table(const byte_buffer& part, int dimension) {
   return table;
 }
 
-// What the bins depend on over all graphs: how many, the largest order, the
-// largest absolute sum, and each coordinate's range (0 past a graph's
-// order, as the padded table holds it).
-struct histogram_frame {
-  std::uint64_t graphs = 0;
-  std::uint64_t dimension = 1;
-  double largest_abs_sum = 0;
-  std::vector<std::int64_t> least = std::vector<std::int64_t>(max_order, std::numeric_limits<std::int64_t>::max());
-  std::vector<std::int64_t> most = std::vector<std::int64_t>(max_order, std::numeric_limits<std::int64_t>::min());
-
-  void add(const spectra_table& table) {
-    if (table.size() == 0) return;
-    graphs += table.size();
-    dimension = std::max<std::uint64_t>(dimension, static_cast<std::uint64_t>(table.dimension()));
-    largest_abs_sum = std::max(largest_abs_sum, table.largest_abs_sum());
-    tick_ranges(table, least, most);
-    for (std::size_t p = static_cast<std::size_t>(table.dimension()); p < least.size(); ++p) {
-      least[p] = std::min<std::int64_t>(least[p], 0);
-      most[p] = std::max<std::int64_t>(most[p], 0);
-    }
-  }
-
-  byte_buffer bytes() const {
-    byte_buffer out(8 * (3 + 2 * static_cast<std::size_t>(max_order)));
-    std::uint64_t sum_bits;
-    std::memcpy(&sum_bits, &largest_abs_sum, sizeof sum_bits);
-    records::put_u64(out.data(), graphs);
-    records::put_u64(out.data() + 8, dimension);
-    records::put_u64(out.data() + 16, sum_bits);
-    for (std::size_t p = 0; p < static_cast<std::size_t>(max_order); ++p) {
-      records::put_u64(out.data() + 24 + 16 * p, static_cast<std::uint64_t>(least[p]));
-      records::put_u64(out.data() + 32 + 16 * p, static_cast<std::uint64_t>(most[p]));
-    }
-    return out;
-  }
-
-  void add(const byte_buffer& theirs) {
-    graphs += records::get_u64(theirs.data());
-    dimension = std::max(dimension, records::get_u64(theirs.data() + 8));
-    const std::uint64_t sum_bits = records::get_u64(theirs.data() + 16);
-    double sum;
-    std::memcpy(&sum, &sum_bits, sizeof sum);
-    largest_abs_sum = std::max(largest_abs_sum, sum);
-    for (std::size_t p = 0; p < static_cast<std::size_t>(max_order); ++p) {
-      least[p] = std::min(least[p], static_cast<std::int64_t>(records::get_u64(theirs.data() + 24 + 16 * p)));
-      most[p] = std::max(most[p], static_cast<std::int64_t>(records::get_u64(theirs.data() + 32 + 16 * p)));
-    }
-  }
-};
-
 }  // namespace
 
+void histogram_frame::add(const spectra_table& table) {
+  if (table.size() == 0) return;
+  graphs += table.size();
+  dimension = std::max<std::uint64_t>(dimension, static_cast<std::uint64_t>(table.dimension()));
+  largest_abs_sum = std::max(largest_abs_sum, table.largest_abs_sum());
+  tick_ranges(table, least, most);
+  for (std::size_t p = static_cast<std::size_t>(table.dimension()); p < least.size(); ++p) {
+    least[p] = std::min<std::int64_t>(least[p], 0);
+    most[p] = std::max<std::int64_t>(most[p], 0);
+  }
+}
+
+spectral::layout::bytes histogram_frame::bytes() const {
+  using namespace frame_bytes;
+  spectral::layout::bytes out(size);
+  std::uint64_t sum_bits;
+  std::memcpy(&sum_bits, &largest_abs_sum, sizeof sum_bits);
+  spectral::layout::put_uint64(out.data() + graphs_offset, graphs);
+  spectral::layout::put_uint64(out.data() + dimension_offset, dimension);
+  spectral::layout::put_uint64(out.data() + sum_offset, sum_bits);
+  for (std::size_t p = 0; p < static_cast<std::size_t>(max_order); ++p) {
+    unsigned char* range = out.data() + ranges_offset + range_size * p;
+    spectral::layout::put_uint64(range, static_cast<std::uint64_t>(least[p]));
+    spectral::layout::put_uint64(range + 8, static_cast<std::uint64_t>(most[p]));
+  }
+  return out;
+}
+
+void histogram_frame::add(const spectral::layout::bytes& theirs) {
+  using namespace frame_bytes;
+  graphs += spectral::layout::get_uint64(theirs.data() + graphs_offset);
+  dimension = std::max(dimension, spectral::layout::get_uint64(theirs.data() + dimension_offset));
+  const std::uint64_t sum_bits = spectral::layout::get_uint64(theirs.data() + sum_offset);
+  double sum;
+  std::memcpy(&sum, &sum_bits, sizeof sum);
+  largest_abs_sum = std::max(largest_abs_sum, sum);
+  for (std::size_t p = 0; p < static_cast<std::size_t>(max_order); ++p) {
+    const unsigned char* range = theirs.data() + ranges_offset + range_size * p;
+    least[p] = std::min(least[p], static_cast<std::int64_t>(spectral::layout::get_uint64(range)));
+    most[p] = std::max(most[p], static_cast<std::int64_t>(spectral::layout::get_uint64(range + 8)));
+  }
+}
+
+histogram_bins summed_over_ranks(histogram_bins bins, const cluster& ranks) {
+  if (ranks.size() == 1) return bins;
+  std::vector<std::uint64_t> values = bins.counts;
+  values.push_back(bins.exact_decisions);
+  values = sum_over_ranks(ranks, values);
+  bins.exact_decisions = values.back();
+  values.pop_back();
+  bins.counts = std::move(values);
+  return bins;
+}
+
 void split_histogram(const run_request& chosen, const std::vector<int>& mine, const std::function<byte_buffer(int)>& load,
-                     const cluster& ranks, result_output& out) {
+                     const cluster& ranks, histogram_sink& sink) {
   histogram_frame frame;
   for (const int k : mine) frame.add(part_table(load(k), 1));
   {
@@ -104,12 +107,13 @@ void split_histogram(const run_request& chosen, const std::vector<int>& mine, co
              [&](std::size_t, const byte_buffer& own, const byte_buffer* other, std::size_t) {
                const histogram_block rows = block_of(own);
                if (other == nullptr) {
-                 counted.count(rows, rows, true, 0, 1, nullptr);
+                 counted.count(rows, rows, true, nullptr);
                } else {
-                 counted.count(rows, block_of(*other), false, 0, 1, nullptr);
+                 counted.count(rows, block_of(*other), false, nullptr);
                }
              });
-  counted.write(frame.graphs, chosen.input, ranks, out);
+  const histogram_bins bins = summed_over_ranks(counted.bins(frame.graphs), ranks);
+  if (ranks.is_root()) sink.write(bins, chosen.input);
 }
 
 }  // namespace spectral::search

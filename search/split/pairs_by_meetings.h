@@ -6,7 +6,7 @@
 // those with one graph in each part (or all, for a part met alone): every
 // pair of graphs is found on exactly one rank.
 //
-// nearest K goes round as one process does (pair_commands.cpp): the pairs
+// nearest K goes round as one process does (commands/nearest.h): the pairs
 // within the slack first; if fewer than K are surely among the K nearest,
 // the radius is the 2K-th least distance of a graph to its nearest other
 // graph (found over meetings of every part with every other), and then
@@ -18,7 +18,7 @@
 #include <vector>
 
 #include "cluster/cluster.h"
-#include "input/graph_names.h"
+#include "commands/near_pairs.h"
 #include "parts/run_request.h"
 
 namespace spectral::search {
@@ -26,7 +26,7 @@ namespace spectral::search {
 // mine: the parts this rank answers from; load(k) gives part k's records
 // (as often as asked).  chosen.what is below or nearest.
 void split_pairs_by_blocks(const run_request& chosen, const std::vector<int>& mine,
-                           const std::function<byte_buffer(int)>& load, const cluster& ranks, result_output& out);
+                           const std::function<byte_buffer(int)>& load, const cluster& ranks, pair_sink& sink);
 
 }  // namespace spectral::search
 

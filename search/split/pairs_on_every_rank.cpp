@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "commands/pair_commands.h"
+#include "commands/table_answers.h"
 #include "parts/part_records.h"
 #include "points/spectra_table.h"
 #include "parts/canonical_order.h"
@@ -28,7 +28,7 @@ spectra_table table_of(const std::vector<records::record>& graphs, bool from_gen
 }
 
 void split_pair_command(const run_request& chosen, std::vector<byte_buffer> parts, const cluster& ranks,
-                        result_output& out) {
+                        const answer_sinks& sinks) {
   std::vector<byte_buffer> all;
   if (ranks.size() == 1) {
     all = std::move(parts);
@@ -47,7 +47,7 @@ void split_pair_command(const run_request& chosen, std::vector<byte_buffer> part
   const spectra_table table = table_of(graphs, from_geng, names);
   std::vector<records::record>().swap(graphs);
   std::vector<byte_buffer>().swap(all);
-  answer_pair_command(chosen, table, names, chosen.threads, ranks, out);
+  answer_on_table(chosen, table, names, chosen.threads, ranks, sinks);
 }
 
 }  // namespace spectral::search

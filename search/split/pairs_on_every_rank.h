@@ -1,15 +1,16 @@
 // The second phase of a split nearest or neighbours whose spectra fit in
 // what one rank may hold (beyond, they meet two parts at a time, see
-// split_below_blocks.h and split_neighbours.h; below is split by edge class
-// or by projection, the histogram by parts): every rank receives every
-// part's spectra (one all-gather), puts them in the canonical order
-// (split_order.h) and answers for its rows (pair_commands.h).
+// pairs_by_meetings.h and neighbours.h; below is split by edge class or by
+// projection, the histogram by parts): every rank receives every part's
+// spectra (one all-gather), puts them in the canonical order
+// (canonical_order.h) and answers its share (commands/table_answers.h).
 #ifndef SPECTRAL_SEARCH_SPLIT_PAIRS_ON_EVERY_RANK_H
 #define SPECTRAL_SEARCH_SPLIT_PAIRS_ON_EVERY_RANK_H
 
 #include <vector>
 
 #include "cluster/cluster.h"
+#include "commands/answer_sinks.h"
 #include "input/graph_names.h"
 #include "parts/run_request.h"
 #include "parts/part_records.h"
@@ -22,7 +23,7 @@ namespace spectral::search {
 spectra_table table_of(const std::vector<records::record>& graphs, bool from_geng, graph_names& names);
 
 void split_pair_command(const run_request& chosen, std::vector<byte_buffer> parts, const cluster& ranks,
-                        result_output& out);
+                        const answer_sinks& sinks);
 
 }  // namespace spectral::search
 

@@ -5,18 +5,19 @@
 // The parts not yet in the checkpoint are handed out one at a time as ranks
 // become free (a shared counter, cluster.h), so that a slow part holds up
 // only its own rank.  Once every part is computed, the ranks answer the
-// command together (split_cospectral.h, split_pairs.h), each from the parts
-// it computed and its share of those the checkpoint held already, and rank
-// 0 writes the same output, byte for byte, as one process reading the
-// whole input, for every number of ranks and of parts and whichever rank
-// computed which part.
+// command together (cospectral.h, histogram.h, below_by_edges.h,
+// below_by_projection.h, pairs_by_meetings.h, neighbours.h,
+// pairs_on_every_rank.h), each from the parts it computed and its share of
+// those the checkpoint held already, and rank 0 writes the same output,
+// byte for byte, as one process reading the whole input, for every number
+// of ranks and of parts and whichever rank computed which part.
 #ifndef SPECTRAL_SEARCH_SPLIT_RUN_IN_PARTS_H
 #define SPECTRAL_SEARCH_SPLIT_RUN_IN_PARTS_H
 
 #include <string>
 
 #include "cluster/cluster.h"
-#include "commands/cospectral.h"
+#include "commands/answer_sinks.h"
 #include "input/graph_names.h"
 #include "parts/run_request.h"
 #include "split/part_observer.h"
@@ -34,10 +35,8 @@ struct split_settings {
 // Throws error::usage for a split the command line cannot have (standard
 // input over several ranks, --part under mpirun), and spectral::error
 // otherwise: a checkpoint that is not this run's, a file that cannot be
-// read or written.
-// cospectral's results go to cospectral_out, every other command's to out.
-void run_split(run_request chosen, const cluster& ranks, const split_settings& settings, result_output& out,
-               cospectral_sink& cospectral_out);
+// read or written.  The answers go to sinks, on rank 0.
+void run_split(run_request chosen, const cluster& ranks, const split_settings& settings, const answer_sinks& sinks);
 
 }  // namespace spectral::search
 

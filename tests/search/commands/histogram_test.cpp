@@ -1,17 +1,17 @@
-// The histogram command against the library's plain all-pairs histogram
-// (every x87 distance binned on the long double edges), on inputs that
+// The histogram command against the plain all-pairs histogram (every x87
+// distance binned on the long double edges, all_pairs_oracle.h), on inputs that
 // reach the command's shortcuts: orders mixed in one input, repeated
 // graphs, coordinates equal in every graph, widths that are not whole
 // numbers of ticks or not exact in binary, and inputs with no pairs.
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <cstdlib>
 #include <sstream>
 #include <string>
 #include <vector>
 
-#include "input/graph_input.h"
-#include "commands/library_api.h"
+#include "all_pairs_oracle.h"
 #include "search_fixture.h"
 
 namespace {
@@ -51,10 +51,10 @@ std::vector<unsigned long long> command_counts(const scratch& dir, const char* m
   return counts;
 }
 
-std::vector<unsigned long long> library_counts(const scratch& dir, matrix_kind kind, const std::string& width) {
-  spectral::search::graph_input input(dir.path() + "/graphs.g6", spectral::search::input_format::graph6);
-  const auto h = spectral::search::library::histogram(input, kind, std::strtold(width.c_str(), nullptr), 1);
-  std::vector<unsigned long long> counts(h.counts.begin(), h.counts.end());
+std::vector<unsigned long long> all_pairs_counts(const scratch& dir, matrix_kind kind, const std::string& width) {
+  const std::vector<std::uint64_t> all_pairs =
+      search_oracle::histogram_counts(dir.path() + "/graphs.g6", kind, std::strtold(width.c_str(), nullptr));
+  std::vector<unsigned long long> counts(all_pairs.begin(), all_pairs.end());
   // The command writes bin 0 even when no pair is in it.
   if (counts.empty()) counts.push_back(0);
   return counts;
@@ -66,7 +66,7 @@ TEST(Histogram, MatchesAllPairsOnMixedOrdersAndOddWidths) {
   dir.write("graphs.g6", lines);
   for (const matrix_case& m : matrices) {
     for (const std::string width : {"0.25", "1", "2", "0.1", "0.3", "0.7", "0.001", "1.0000000000001"}) {
-      EXPECT_EQ(command_counts(dir, m.option, width), library_counts(dir, m.kind, width)) << m.option << " " << width;
+      EXPECT_EQ(command_counts(dir, m.option, width), all_pairs_counts(dir, m.kind, width)) << m.option << " " << width;
     }
   }
 }
@@ -79,7 +79,7 @@ TEST(Histogram, FewGraphsAndEqualCoordinates) {
     dir.write("graphs.g6", lines);
     for (const matrix_case& m : matrices) {
       for (const std::string width : {"0.25", "0.001"}) {
-        EXPECT_EQ(command_counts(dir, m.option, width), library_counts(dir, m.kind, width))
+        EXPECT_EQ(command_counts(dir, m.option, width), all_pairs_counts(dir, m.kind, width))
             << m.option << " " << width << " on " << lines;
       }
     }

@@ -28,7 +28,7 @@ void check_join_against_all_pairs(const search_points& table, const kd_index& in
     std::set<std::pair<std::uint32_t, std::uint32_t>> in;
     for (int rank = 0; rank < ranks; ++rank) {
       std::mutex lock;
-      index.pairs_within(radius, 2, rank, ranks, [&](std::uint32_t a, std::uint32_t b, int worker) {
+      index.pairs_within(radius, 2, task_share{rank, ranks}, [&](std::uint32_t a, std::uint32_t b, int worker) {
         const std::lock_guard<std::mutex> hold(lock);
         EXPECT_LT(a, b);
         EXPECT_TRUE(worker == 0 || worker == 1);

@@ -15,7 +15,7 @@ TEST(RowShare, EveryRowGoesToExactlyOneRankInOrder) {
     for (const int ranks : {1, 2, 3, 4, 7}) {
       std::set<std::size_t> seen;
       for (int r = 0; r < ranks; ++r) {
-        const row_share share(rows, r, ranks, 64);
+        const row_share share(rows, task_share{r, ranks}, 64);
         for (std::size_t k = 0; k < share.count(); ++k) {
           EXPECT_LT(share.row(k), rows);
           EXPECT_TRUE(seen.insert(share.row(k)).second) << rows << " " << ranks;

@@ -1,0 +1,124 @@
+#include "commands/neighbours.h"
+
+#include <algorithm>
+#include <cmath>
+#include <memory>
+#include <utility>
+
+#include "points/row_share.h"
+#include "points/work_ranges.h"
+#include "progress.h"
+
+namespace spectral::search {
+
+namespace {
+
+nearest_mates nearest_of(const search_points& table, const kd_index& index, std::size_t g,
+                         std::vector<std::pair<std::uint32_t, double>>& found) {
+  nearest_mates answer;
+  const double rough = index.nearest_other(g);
+  if (!std::isfinite(rough)) return answer;
+  index.within(g, rough + 2 * table.slack(), found);
+  std::sort(found.begin(), found.end());
+  for (const auto& [h, d_rough] : found) {
+    if (h == g) continue;
+    const long double d = table.distance(g, h);
+    if (d < answer.distance) {
+      answer.distance = d;
+      answer.mates.clear();
+    }
+    if (d == answer.distance) answer.mates.push_back(h);
+  }
+  return answer;
+}
+
+}  // namespace
+
+std::vector<nearest_mates> nearest_mates_of(const search_points& table, const kd_index& index,
+                                            const std::vector<std::uint32_t>& graphs, int threads,
+                                            const char* label) {
+  std::vector<nearest_mates> answers(graphs.size());
+  std::unique_ptr<spectral::console::progress_meter> shown;
+  if (label != nullptr) shown = std::make_unique<spectral::console::progress_meter>(label, graphs.size());
+  for_each_range(threads, graphs.size(), 256, [&](std::size_t first, std::size_t last, int) {
+    std::vector<std::pair<std::uint32_t, double>> found;
+    for (std::size_t k = first; k < last; ++k) answers[k] = nearest_of(table, index, graphs[k], found);
+  }, shown.get());
+  if (shown) shown->finish();
+  return answers;
+}
+
+void nearest_extremes::extreme::consider(long double d, const graph_label& g, bool larger, const graph_order& order) {
+  const bool further = larger ? d > distance : d < distance;
+  if (!found || further || (d == distance && order(g, graph))) *this = {true, d, g};
+}
+
+std::vector<nearest_mates> neighbours_of(const search_points& table, const kd_index& index, int threads,
+                                         const cluster& ranks) {
+  const row_share rows(table.size(), task_share{ranks.rank(), ranks.size()});
+  const std::vector<std::uint32_t> order = index.search_order();
+  std::vector<std::uint32_t> mine(rows.count());
+  for (std::size_t k = 0; k < mine.size(); ++k) mine[k] = order[rows.row(k)];
+  std::vector<nearest_mates> found = nearest_mates_of(table, index, mine, threads, "neighbours");
+  std::vector<nearest_mates> answers(ranks.is_root() ? table.size() : 0);
+  if (ranks.size() == 1) {
+    for (std::size_t k = 0; k < mine.size(); ++k) answers[mine[k]] = std::move(found[k]);
+    return answers;
+  }
+  spectral::layout::bytes bytes;
+  for (std::size_t k = 0; k < mine.size(); ++k) append_answer(bytes, mine[k], found[k]);
+  std::vector<nearest_mates>().swap(found);
+  for (const byte_buffer& theirs : ranks.gather(bytes)) {
+    std::uint32_t g = 0;
+    for (std::size_t at = 0; at < theirs.size();) {
+      nearest_mates answer;
+      at = read_answer(theirs, at, g, answer);
+      answers[g] = std::move(answer);
+    }
+  }
+  return answers;
+}
+
+void write_neighbours(const std::vector<nearest_mates>& answers, const graph_names& names, neighbour_sink& sink) {
+  const graph_order order{false};
+  nearest_extremes extremes;
+  for (std::size_t g = 0; g < answers.size(); ++g) {
+    if (!answers[g].mates.empty()) extremes.consider(answers[g].distance, label_of(names, g), order);
+  }
+  sink.summary(answers.size(), extremes);
+  std::vector<graph_label> mates;
+  for (std::size_t g = 0; g < answers.size(); ++g) {
+    if (answers[g].mates.empty()) continue;
+    mates.clear();
+    for (const std::uint32_t h : answers[g].mates) mates.push_back(label_of(names, h));
+    sink.graph(label_of(names, g), mates, answers[g].distance);
+  }
+}
+
+void append_answer(spectral::layout::bytes& out, std::uint32_t graph, const nearest_mates& answer) {
+  const std::size_t at = out.size();
+  out.resize(at + answer_bytes::first_mate_offset + answer_bytes::mate_size * answer.mates.size());
+  unsigned char* p = out.data() + at;
+  spectral::layout::put_int32(p + answer_bytes::graph_offset, static_cast<std::int32_t>(graph));
+  spectral::layout::put_int32(p + answer_bytes::mates_offset, static_cast<std::int32_t>(answer.mates.size()));
+  spectral::layout::put_extended(p + answer_bytes::distance_offset, answer.distance);
+  for (std::size_t h = 0; h < answer.mates.size(); ++h) {
+    spectral::layout::put_int32(p + answer_bytes::first_mate_offset + answer_bytes::mate_size * h,
+                                static_cast<std::int32_t>(answer.mates[h]));
+  }
+}
+
+std::size_t read_answer(const spectral::layout::bytes& in, std::size_t at, std::uint32_t& graph, nearest_mates& answer) {
+  const unsigned char* p = in.data() + at;
+  graph = static_cast<std::uint32_t>(spectral::layout::get_int32(p + answer_bytes::graph_offset));
+  const std::size_t count = static_cast<std::uint32_t>(spectral::layout::get_int32(p + answer_bytes::mates_offset));
+  answer.distance = spectral::layout::get_extended(p + answer_bytes::distance_offset);
+  answer.mates.resize(count);
+  for (std::size_t h = 0; h < count; ++h) {
+    answer.mates[h] = static_cast<std::uint32_t>(
+        spectral::layout::get_int32(p + answer_bytes::first_mate_offset + answer_bytes::mate_size * h));
+  }
+  return at + answer_bytes::first_mate_offset + answer_bytes::mate_size * count;
+}
+
+}  // namespace spectral::search

@@ -1,0 +1,36 @@
+#include "program/printers.h"
+#include "program/print_text.h"
+
+namespace spectral::search {
+
+void neighbour_printer::summary(std::uint64_t graphs, const nearest_extremes& extremes) {
+  text_ = "graphs: " + std::to_string(graphs) + "\n";
+  if (extremes.largest.found) {
+    text_ += "largest distance to a nearest graph: ";
+    append_distance(extremes.largest.distance, text_);
+    text_ += " (graph ";
+    append_name(extremes.largest.graph, names_, text_);
+    text_ += ")\nsmallest distance to a nearest graph: ";
+    append_distance(extremes.smallest.distance, text_);
+    text_ += " (graph ";
+    append_name(extremes.smallest.graph, names_, text_);
+    text_ += ")\n";
+  }
+  out_.write(text_);
+}
+
+void neighbour_printer::graph(const graph_label& graph, const std::vector<graph_label>& mates, long double distance) {
+  text_.clear();
+  append_name(graph, names_, text_);
+  text_ += " :";
+  for (const graph_label& h : mates) {
+    text_ += ' ';
+    append_name(h, names_, text_);
+  }
+  text_ += " : ";
+  append_distance(distance, text_);
+  text_ += '\n';
+  out_.write(text_);
+}
+
+}  // namespace spectral::search

@@ -1,0 +1,31 @@
+#include "split/label_bytes.h"
+
+#include "error.h"
+
+namespace spectral::search {
+
+void append_label(spectral::layout::bytes& out, const graph_label& g) {
+  if (g.form.size() > 0xffff) throw spectral::error::failure("a graph6 form too long to send");
+  const std::size_t at = out.size();
+  out.resize(at + label_bytes::form_offset);
+  spectral::layout::put_uint64(out.data() + at + label_bytes::place_offset, g.place);
+  spectral::layout::put_uint64(out.data() + at + label_bytes::number_offset, static_cast<std::uint64_t>(g.number));
+  out[at + label_bytes::form_size_offset] = static_cast<unsigned char>(g.form.size());
+  out[at + label_bytes::form_size_offset + 1] = static_cast<unsigned char>(g.form.size() >> 8);
+  spectral::layout::append_text(out, g.form);
+}
+
+std::size_t read_label(const spectral::layout::bytes& in, std::size_t at, graph_label& g) {
+  const auto cut_short = [] { return spectral::error::failure("a graph's label cut short between ranks"); };
+  if (in.size() < at + label_bytes::form_offset) throw cut_short();
+  const unsigned char* p = in.data() + at;
+  g.place = spectral::layout::get_uint64(p + label_bytes::place_offset);
+  g.number = static_cast<std::int64_t>(spectral::layout::get_uint64(p + label_bytes::number_offset));
+  const std::size_t size = static_cast<std::size_t>(p[label_bytes::form_size_offset]) |
+                           static_cast<std::size_t>(p[label_bytes::form_size_offset + 1]) << 8;
+  if (in.size() < at + label_bytes::form_offset + size) throw cut_short();
+  g.form = std::string_view(reinterpret_cast<const char*>(p + label_bytes::form_offset), size);
+  return at + label_bytes::form_offset + size;
+}
+
+}  // namespace spectral::search

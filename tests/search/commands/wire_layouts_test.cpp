@@ -1,0 +1,85 @@
+// The bytes the table engines send between ranks, as their headers state
+// them: a gathered pair (near_pairs.h), a graph's answer (neighbours.h)
+// and the nearest distances (nearest.h), each on a small example, and the
+// k-th least over ranks they serve.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdint>
+#include <limits>
+#include <vector>
+
+#include "commands/near_pairs.h"
+#include "commands/nearest.h"
+#include "commands/neighbours.h"
+
+namespace spectral::search {
+namespace {
+
+using bytes = spectral::layout::bytes;
+
+// x87 0.5 and 2: the mantissa's integer bit, then the biased exponent,
+// and the slot's six zero bytes.
+const bytes half = {0, 0, 0, 0, 0, 0, 0, 0x80, 0xfe, 0x3f, 0, 0, 0, 0, 0, 0};
+const bytes two = {0, 0, 0, 0, 0, 0, 0, 0x80, 0x00, 0x40, 0, 0, 0, 0, 0, 0};
+
+bytes joined(std::initializer_list<bytes> pieces) {
+  bytes all;
+  for (const bytes& p : pieces) all.insert(all.end(), p.begin(), p.end());
+  return all;
+}
+
+TEST(WireLayouts, GatheredPairsAreTwoIndicesAndASlot) {
+  bytes out;
+  append_table_pair(out, {1, 0x01020304, 0.5L});
+  append_table_pair(out, {0xfffffffe, 3, 2.0L});
+  EXPECT_EQ(out, joined({{1, 0, 0, 0, 4, 3, 2, 1}, half, {0xfe, 0xff, 0xff, 0xff, 3, 0, 0, 0}, two}));
+  const std::vector<table_pair> back = read_table_pairs(out);
+  ASSERT_EQ(back.size(), 2U);
+  EXPECT_EQ(back[0].second, 0x01020304U);
+  EXPECT_EQ(back[1].first, 0xfffffffeU);
+  EXPECT_EQ(back[1].distance, 2.0L);
+}
+
+TEST(WireLayouts, AnAnswerIsItsGraphItsCountItsDistanceAndItsMates) {
+  const nearest_mates answer{2.0L, {2, 9}};
+  bytes out;
+  append_answer(out, 7, answer);
+  append_answer(out, 8, nearest_mates{});  // a graph alone: no mates, infinity
+  const bytes first = joined({{7, 0, 0, 0, 2, 0, 0, 0}, two, {2, 0, 0, 0, 9, 0, 0, 0}});
+  ASSERT_EQ(out.size(), first.size() + answer_bytes::first_mate_offset);
+  EXPECT_EQ(bytes(out.begin(), out.begin() + static_cast<std::ptrdiff_t>(first.size())), first);
+  std::uint32_t g = 0;
+  nearest_mates back;
+  std::size_t at = read_answer(out, 0, g, back);
+  EXPECT_EQ(g, 7U);
+  EXPECT_EQ(back.distance, 2.0L);
+  EXPECT_EQ(back.mates, answer.mates);
+  at = read_answer(out, at, g, back);
+  EXPECT_EQ(at, out.size());
+  EXPECT_EQ(g, 8U);
+  EXPECT_TRUE(back.mates.empty());
+  EXPECT_EQ(back.distance, std::numeric_limits<long double>::infinity());
+}
+
+TEST(WireLayouts, NearestDistancesAreTheirDoublesBits) {
+  const bytes out = nearest_values_bytes({1.0, -0.0});
+  EXPECT_EQ(out, (bytes{0, 0, 0, 0, 0, 0, 0xf0, 0x3f, 0, 0, 0, 0, 0, 0, 0, 0x80}));
+  const std::vector<double> back = nearest_values_of(out);
+  ASSERT_EQ(back.size(), 2U);
+  EXPECT_EQ(back[0], 1.0);
+  EXPECT_TRUE(std::signbit(back[1]));
+}
+
+// The count-th least, or the largest of fewer values: nearest's 2K-th
+// least nearest distance, whatever the ranks' shares of the graphs.
+TEST(WireLayouts, LeastOverRanksIsTheCountThOrTheLargest) {
+  const single_process alone;
+  EXPECT_EQ(least_over_ranks({5, 1, 3, 1}, 2, alone), 1.0);
+  EXPECT_EQ(least_over_ranks({5, 1, 3, 1}, 3, alone), 3.0);
+  EXPECT_EQ(least_over_ranks({5, 1, 3, 1}, 9, alone), 5.0);
+  EXPECT_EQ(least_over_ranks({}, 2, alone), 0.0);
+}
+
+}  // namespace
+}  // namespace spectral::search
