@@ -10,6 +10,13 @@
 #include <string_view>
 #include <vector>
 
+namespace spectral {
+
+// A block of bytes as it is held, written to disk or sent between ranks.
+using byte_buffer = std::vector<unsigned char>;
+
+}  // namespace spectral
+
 namespace spectral::layout {
 
 constexpr std::size_t slot_size = 16;

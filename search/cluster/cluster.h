@@ -1,7 +1,7 @@
 // The processes a run is spread over, as the commands see them: a rank among
 // size() ranks and a few collective exchanges of byte buffers.  One process
 // alone is a cluster of one (single_process); under mpirun the MPI
-// implementation (mpi_cluster.h) carries the same calls, so the commands run
+// implementation (cluster_session_mpi.cpp) carries the same calls, so the commands run
 // the same code for every number of ranks.
 //
 // Every call but rank() and size() is collective: each rank must make the
@@ -14,9 +14,9 @@
 #include <memory>
 #include <vector>
 
-namespace spectral::search {
+#include "byte_layout.h"
 
-using byte_buffer = std::vector<unsigned char>;
+namespace spectral::search {
 
 // A number every rank can draw from without the others taking part: the
 // way work is handed out as ranks become free (each draw is the next

@@ -21,6 +21,7 @@
 #include <stdexcept>
 
 #include "cluster/cluster_session.h"
+#include "error.h"
 
 namespace spectral::search {
 
@@ -32,7 +33,7 @@ constexpr int data_tag = 2;
 std::size_t messages_for(std::size_t bytes) { return (bytes + message_most - 1) / message_most; }
 
 void check(int code, const char* what) {
-  if (code != MPI_SUCCESS) throw std::runtime_error(std::string("MPI: ") + what + " failed");
+  if (code != MPI_SUCCESS) throw spectral::error::failure(std::string("MPI: ") + what + " failed");
 }
 
 // Posts the receive of `into` (sized already) from rank `from`, or the send

@@ -1,5 +1,5 @@
 // How results name the graphs: by number, or by graph6 form (--names
-// graph6), and the buffered standard output the results go to.
+// graph6).
 #ifndef SPECTRAL_SEARCH_INPUT_GRAPH_NAMES_H
 #define SPECTRAL_SEARCH_INPUT_GRAPH_NAMES_H
 
@@ -33,22 +33,6 @@ class graph_names {
   std::vector<std::int64_t> numbers_;
   std::vector<char> forms_;
   std::vector<std::uint64_t> form_ends_;
-};
-
-// Standard output through one large buffer; close() reports a failed write.
-class result_output {
- public:
-  // Rank 0 of a split run writes the results; every other rank is given a
-  // result_output that discards them.
-  explicit result_output(bool to_standard_output = true);
-  void write(const std::string& text);
-  // Throws spectral::error when anything written could not be.
-  void close();
-
- private:
-  std::string buffer_;
-  bool writing_;
-  bool failed_ = false;
 };
 
 }  // namespace spectral::search

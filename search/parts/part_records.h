@@ -22,7 +22,6 @@
 #include <vector>
 
 #include "byte_layout.h"
-#include "cluster/cluster.h"
 
 namespace spectral::search::records {
 

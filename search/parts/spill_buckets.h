@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "cluster/cluster.h"
+#include "byte_layout.h"
 #include "directory.h"
 
 namespace spectral::search {

@@ -37,7 +37,7 @@ class screened_spectra : public search_points {
   // Both rows' bounds on every coordinate, and the double sum's rounding.
   double slack() const override { return slack_; }
   // Computes the two exact spectra first where they are not yet known;
-  // throws std::runtime_error naming the graph should one fail.
+  // throws spectral::error naming the graph should one fail.
   long double distance(std::size_t a, std::size_t b) const override;
   // How many exact spectra have been computed so far.
   std::size_t exact_count() const { return exact_count_.load(); }

@@ -30,7 +30,7 @@ class spectra_table : public search_points {
   // every row `dimension` wide.
   explicit spectra_table(int dimension) : dimension_(dimension < 1 ? 1 : dimension) {}
   // Adds a graph's spectrum (order <= dimension() ticks, zeros after);
-  // throws std::runtime_error naming the graph for a value a double cannot
+  // throws spectral::error naming the graph for a value a double cannot
   // hold exactly.
   void append(const std::int64_t* ticks, int order, std::int64_t number);
 

@@ -14,6 +14,7 @@
 #include "commands/cospectral.h"
 #include "commands/question.h"
 #include "input/graph_names.h"
+#include "program/result_output.h"
 
 namespace spectral::search {
 

@@ -26,6 +26,7 @@
 #include "commands/answer_sinks.h"
 #include "commands/question.h"
 #include "input/graph_names.h"
+#include "program/result_output.h"
 #include "program/print_cospectral.h"
 
 namespace spectral::search {
