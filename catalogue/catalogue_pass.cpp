@@ -10,6 +10,7 @@
 #include "header_checks.h"
 #include "matrix_text.h"
 #include "parallel.h"
+#include "shown_text.h"
 #include "spectrum_record.h"
 
 namespace spectral::catalogue {
@@ -29,31 +30,13 @@ void echo(const std::string& text) {
   std::fflush(stdout);
 }
 
-// Text from the catalogue as a message shows it: control characters (a NUL
-// would end the message) as \xNN, and at most `longest` characters.
-std::string shown(const std::string& text, std::size_t longest) {
-  std::string result;
-  for (const char c : text.substr(0, longest)) {
-    const unsigned char byte = static_cast<unsigned char>(c);
-    if (byte < 0x20 || byte == 0x7f) {
-      char escaped[5];
-      std::snprintf(escaped, sizeof escaped, "\\x%02x", byte);
-      result += escaped;
-    } else {
-      result.push_back(c);
-    }
-  }
-  if (text.size() > longest) result += "...";
-  return result;
-}
-
 // A message about one graph on standard error: which file, which line, which
 // graph, what was wrong.
 void warn(const catalogue_pass_settings& settings, const files::catalogue_input& catalogue, std::int64_t line,
           const std::string& header, const std::string& problem) {
   std::fflush(stdout);
   std::fprintf(stderr, "%s: \"%s\", line %lld: graph \"%s\": %s\n", settings.tool_name, catalogue.name().c_str(),
-               static_cast<long long>(line), shown(header, 80).c_str(), shown(problem, 400).c_str());
+               static_cast<long long>(line), shown_text(header, 80).c_str(), shown_text(problem, 400).c_str());
 }
 
 // After the last number a matrix needs, the rest of its line must be blank.
@@ -317,7 +300,7 @@ bool report_if_incomplete(const char* tool_name, const std::string& catalogue_na
   std::string how_far = summary.complete
                             ? "read to its end"
                             : "read only up to line " + std::to_string(summary.last_line) + " (graph \"" +
-                                  shown(summary.last_header, 80) + "\"), where it could not be read further";
+                                  shown_text(summary.last_header, 80) + "\"), where it could not be read further";
   std::fflush(stdout);
   std::fprintf(stderr, "%s: the catalogue \"%s\" was %s; %lld graph%s kept, %lld skipped\n", tool_name,
                catalogue_name.c_str(), how_far.c_str(), static_cast<long long>(summary.stored),
