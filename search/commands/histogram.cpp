@@ -174,6 +174,87 @@ struct histogram_work {
   const long double* edges;
 };
 
+// One component of graph r's exact value, the sum of its two doubles (the
+// x87 value split into a double and its remainder).
+[[gnu::always_inline]] inline long double exact_value(const double* r, int q, int used) {
+  return static_cast<long double>(r[q]) + static_cast<long double>(r[used + q]);
+}
+
+// The exact distance of the row `own` to graph r: exact_distance's sum in
+// its order, own's value minus r's, its first term taken as is (0 + t is
+// t).  |x - y| and |y - x| are the same double, so the sum does not depend
+// on which graph comes first.
+[[gnu::always_inline]] inline long double exact_pair_distance(const double* own, const double* r, int used) {
+  if (used == 0) return 0.0L;
+  long double d = std::fabs(exact_value(own, 0, used) - exact_value(r, 0, used));
+  for (int q = 1; q < used; ++q) d = d + std::fabs(exact_value(own, q, used) - exact_value(r, q, used));
+  return d;
+}
+
+// The pairs of a row whose tick sums place them, counted; the others, the
+// unsure ones, listed in `unsure` (padded to whole groups with `block`, a
+// pair counted nowhere), and their number returned.  Without branches:
+// about half of the pairs are unsure for L and Q, so a branch here would be
+// mispredicted half the time.  The counts go to four lanes in turn: pairs
+// in a row often fall in one bin, and one counter would make each addition
+// wait on the last.
+template <unsigned lane_shift>
+[[gnu::always_inline]] inline std::size_t count_placed(const std::int64_t* code_of, std::size_t m, std::uint64_t* lanes,
+                                                       std::uint32_t* unsure) {
+  constexpr std::size_t lane_mask = (std::size_t{1} << lane_shift) - 1;
+  std::size_t unsure_count = 0;
+  for (std::size_t t = 0; t < m; ++t) {
+    const std::uint64_t code = static_cast<std::uint64_t>(code_of[t]);
+    const std::uint64_t unsure_pair = (code & 3) != by_ticks;
+    lanes[((code >> 2) << lane_shift) + (t & lane_mask)] += 1 - unsure_pair;
+    unsure[unsure_count] = static_cast<std::uint32_t>(t);
+    unsure_count += unsure_pair;
+  }
+  for (std::size_t u = unsure_count; u % group != 0; ++u) unsure[u] = block;
+  return unsure_count;
+}
+
+// One group of unsure pairs of the row own_exact, decided on their exact
+// distances: the group's sums side by side, so that they overlap (one alone
+// waits on each addition), and each set against its edge without a branch
+// (whether d < edge(k) is a coin toss for pairs on it).
+template <unsigned lane_shift>
+[[gnu::always_inline]] inline void count_unsure_group(const histogram_work& w, const double* own_exact,
+                                                      const double* rows, const std::uint32_t* members,
+                                                      const std::int64_t* code_of, std::uint64_t* lanes) {
+  constexpr std::size_t lane_mask = (std::size_t{1} << lane_shift) - 1;
+  const double* r[group];
+  for (std::size_t k = 0; k < group; ++k) r[k] = rows + members[k] * w.row;
+  long double found[group];
+  if (w.used == 0) {
+    for (std::size_t k = 0; k < group; ++k) found[k] = 0.0L;
+  } else {
+    const long double x = exact_value(own_exact, 0, w.used);
+    for (std::size_t k = 0; k < group; ++k) found[k] = std::fabs(x - exact_value(r[k], 0, w.used));
+    for (int q = 1; q < w.used; ++q) {
+      const long double y = exact_value(own_exact, q, w.used);
+      for (std::size_t k = 0; k < group; ++k) found[k] = found[k] + std::fabs(y - exact_value(r[k], q, w.used));
+    }
+  }
+  std::int32_t guessed = 0;
+  for (std::size_t k = 0; k < group; ++k) {
+    const std::uint64_t code = static_cast<std::uint64_t>(code_of[members[k]]);
+    const std::uint64_t how = code & 3;
+    const std::size_t e = code >> 2;
+    const long double edge = static_cast<long double>(w.edge_hi[e]) + static_cast<long double>(w.edge_lo[e]);
+    const std::size_t bin = e - static_cast<std::size_t>(found[k] < edge);
+    lanes[(bin << lane_shift) + (k & lane_mask)] += how == by_edge;
+    guessed |= static_cast<std::int32_t>(how == by_guess);
+  }
+  if (guessed == 0) return;
+  // Rare: the sum again, alone, the same operations in the same order.
+  for (std::size_t k = 0; k < group; ++k) {
+    const std::uint64_t code = static_cast<std::uint64_t>(code_of[members[k]]);
+    if ((code & 3) != by_guess) continue;
+    lanes[bin_from_guess(exact_pair_distance(own_exact, r[k], w.used), code >> 2, w.edges, w.bins) << lane_shift] += 1;
+  }
+}
+
 // The pairs (i, j) with j in the tile [j_first, j_first + block) of cols,
 // counted into the worker's counters: counter (bin << lane_shift) + lane.
 // The tile's columns and rows (56 KB for 9 coordinates) stay in the level
@@ -181,7 +262,6 @@ struct histogram_work {
 // of them would stream from memory once per graph.
 template <unsigned lane_shift>
 void count_tile(const histogram_work w, std::size_t j_first, std::uint64_t* lanes, std::uint64_t& exact_count) {
-  constexpr std::size_t lane_mask = (std::size_t{1} << lane_shift) - 1;
   const std::size_t j_end = std::min(w.n, j_first + block);
   double sums[block];
   // code_of[block] is a pair counted nowhere, for the padding.
@@ -195,83 +275,19 @@ void count_tile(const histogram_work w, std::size_t j_first, std::uint64_t* lane
   for (std::size_t i = 0; i < i_end; ++i) {
     for (int q = 0; q < w.used; ++q) own[q] = w.tick_rows[i * static_cast<std::size_t>(w.used) + static_cast<std::size_t>(q)];
     const double* own_exact = w.row_exact + i * w.row;
-    // The exact distance to graph j0 + t from the row of j0 + t: each is
-    // exact_distance's sum in its order, i's value minus j's, its first
-    // term taken as is (0 + t is t).  |x - y| and |y - x| are the same
-    // double, so the sum does not depend on which graph comes first.
-    const auto value = [&](const double* r, int q) {
-      return static_cast<long double>(r[q]) + static_cast<long double>(r[w.used + q]);
-    };
-    const auto distance = [&](const double* r) {
-      if (w.used == 0) return 0.0L;
-      long double d = std::fabs(value(own_exact, 0) - value(r, 0));
-      for (int q = 1; q < w.used; ++q) d = d + std::fabs(value(own_exact, q) - value(r, q));
-      return d;
-    };
-    {
-      const std::size_t j0 = w.within ? std::max(i + 1, j_first) : j_first;
-      const std::size_t m = j_end - j0;
-      tick_sums(w.columns + j0, w.n, own, w.used, m, sums);
-      // Without branches: about half of the pairs are unsure for L and
-      // Q, so a branch here would be mispredicted half the time.  The
-      // counts go to four lanes in turn: pairs in a row often fall in one
-      // bin, and one counter would make each addition wait on the last.
-      if (w.wide_bins) {
-        place_sums_wide(sums, m, w.per_bin, w.edge_step, w.margin, w.last_bin, code_of);
-      } else {
-        place_sums(sums, m, w.per_bin, w.edge_step, w.margin, w.last_bin, w.edge_decides, code_of);
-      }
-      std::size_t unsure_count = 0;
-      for (std::size_t t = 0; t < m; ++t) {
-        const std::uint64_t code = static_cast<std::uint64_t>(code_of[t]);
-        const std::uint64_t unsure_pair = (code & 3) != by_ticks;
-        lanes[((code >> 2) << lane_shift) + (t & lane_mask)] += 1 - unsure_pair;
-        unsure[unsure_count] = static_cast<std::uint32_t>(t);
-        unsure_count += unsure_pair;
-      }
-      exact_count += unsure_count;
-      // The list is padded to whole groups with pairs not counted.
-      for (std::size_t u = unsure_count; u % group != 0; ++u) {
-        unsure[u] = block;
-      }
-      const double* rows = w.exact + j0 * w.row;
-      for (std::size_t u = 0; u < unsure_count; u += group) {
-        // A group's sums side by side, so that they overlap (one alone
-        // waits on each addition), and each set against its edge without
-        // a branch: whether d < edge(k) is a coin toss for pairs on it.
-        const double* r[group];
-        for (std::size_t k = 0; k < group; ++k) r[k] = rows + unsure[u + k] * w.row;
-        long double found[group];
-        if (w.used == 0) {
-          for (std::size_t k = 0; k < group; ++k) found[k] = 0.0L;
-        } else {
-          const long double x = value(own_exact, 0);
-          for (std::size_t k = 0; k < group; ++k) found[k] = std::fabs(x - value(r[k], 0));
-          for (int q = 1; q < w.used; ++q) {
-            const long double y = value(own_exact, q);
-            for (std::size_t k = 0; k < group; ++k) found[k] = found[k] + std::fabs(y - value(r[k], q));
-          }
-        }
-        std::int32_t guessed = 0;
-        for (std::size_t k = 0; k < group; ++k) {
-          const std::uint64_t code = static_cast<std::uint64_t>(code_of[unsure[u + k]]);
-          const std::uint64_t how = code & 3;
-          const std::size_t e = code >> 2;
-          const long double edge = static_cast<long double>(w.edge_hi[e]) + static_cast<long double>(w.edge_lo[e]);
-          const std::size_t bin = e - static_cast<std::size_t>(found[k] < edge);
-          lanes[(bin << lane_shift) + (k & lane_mask)] += how == by_edge;
-          guessed |= static_cast<std::int32_t>(how == by_guess);
-        }
-        if (guessed != 0) {
-          // Rare: the sum again, alone, the same operations in the same
-          // order.
-          for (std::size_t k = 0; k < group; ++k) {
-            const std::uint64_t code = static_cast<std::uint64_t>(code_of[unsure[u + k]]);
-            if ((code & 3) != by_guess) continue;
-            lanes[bin_from_guess(distance(r[k]), code >> 2, w.edges, w.bins) << lane_shift] += 1;
-          }
-        }
-      }
+    const std::size_t j0 = w.within ? std::max(i + 1, j_first) : j_first;
+    const std::size_t m = j_end - j0;
+    tick_sums(w.columns + j0, w.n, own, w.used, m, sums);
+    if (w.wide_bins) {
+      place_sums_wide(sums, m, w.per_bin, w.edge_step, w.margin, w.last_bin, code_of);
+    } else {
+      place_sums(sums, m, w.per_bin, w.edge_step, w.margin, w.last_bin, w.edge_decides, code_of);
+    }
+    const std::size_t unsure_count = count_placed<lane_shift>(code_of, m, lanes, unsure);
+    exact_count += unsure_count;
+    const double* rows = w.exact + j0 * w.row;
+    for (std::size_t u = 0; u < unsure_count; u += group) {
+      count_unsure_group<lane_shift>(w, own_exact, rows, unsure + u, code_of, lanes);
     }
   }
 }
