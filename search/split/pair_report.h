@@ -29,8 +29,10 @@ constexpr std::size_t first_offset = spectral::layout::slot_size;  // then the s
 }  // namespace sent_pair_bytes
 
 void append_sent_pair(spectral::layout::bytes& out, const labelled_pair& p);
-// Every pair of the bytes, pointing into them.
+// Every pair of the bytes, pointing into them: the bytes must outlive the
+// pairs (hence no temporaries).
 std::vector<labelled_pair> read_sent_pairs(const spectral::layout::bytes& in);
+std::vector<labelled_pair> read_sent_pairs(spectral::layout::bytes&& in) = delete;
 
 // pairs index graphs, this rank's records in canonical order
 // (canonical_order.h), the table the pairs were found in; collective.

@@ -66,7 +66,8 @@ TEST(SplitWireLayouts, APairIsItsDistanceAndTwoLabels) {
   bytes out;
   append_sent_pair(out, {0.5L, bw, five});
   EXPECT_EQ(out, joined({half, bw_bytes, five_bytes}));
-  const std::vector<labelled_pair> back = read_sent_pairs(joined({out, out}));
+  const bytes twice = joined({out, out});
+  const std::vector<labelled_pair> back = read_sent_pairs(twice);
   ASSERT_EQ(back.size(), 2U);
   EXPECT_EQ(back[1].distance, 0.5L);
   EXPECT_TRUE(same(back[1].first, bw));
