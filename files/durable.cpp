@@ -7,6 +7,7 @@
 #include <cerrno>
 
 #include "directory.h"
+#include "system_calls.h"
 #include "system_failure.h"
 
 namespace spectral::files {
@@ -35,29 +36,6 @@ class descriptor {
   int fd_;
 };
 
-int open_retrying(const std::string& name, int flags) {
-  int fd;
-  do {
-    fd = ::open(name.c_str(), flags | O_CLOEXEC, 0644);
-  } while (fd < 0 && errno == EINTR);
-  return fd;
-}
-
-// Writes all of data; returns 0 or the errno of the failure.
-int write_all(int fd, const unsigned char* data, std::size_t size) {
-  while (size > 0) {
-    const ssize_t put = ::write(fd, data, size);
-    if (put < 0) {
-      if (errno == EINTR) continue;
-      return errno;
-    }
-    if (put == 0) return EIO;
-    data += put;
-    size -= static_cast<std::size_t>(put);
-  }
-  return 0;
-}
-
 // Reads the open file to its end, block by block.
 void read_blocks(int fd, const std::string& name, const std::function<void(const unsigned char*, std::size_t)>& take) {
   std::vector<unsigned char> block(1 << 20);
@@ -84,7 +62,7 @@ void sync_directory(const std::string& dir) {
 void write_and_sync(const std::string& temporary, const void* data, std::size_t size) {
   descriptor out(open_retrying(temporary, O_WRONLY | O_CREAT | O_TRUNC));
   if (out.get() < 0) throw system_failure(temporary, "cannot create " + quoted(temporary), errno);
-  if (const int code = write_all(out.get(), static_cast<const unsigned char*>(data), size)) {
+  if (const int code = write_all(out.get(), data, size)) {
     throw system_failure(temporary, "writing " + quoted(temporary) + " failed", code);
   }
   if (::fsync(out.get()) != 0) throw system_failure(temporary, "syncing " + quoted(temporary) + " failed", errno);
@@ -135,7 +113,7 @@ void for_each_block(const std::string& name, const std::function<void(const unsi
 void append_to_file(const std::string& name, const void* data, std::size_t size) {
   descriptor out(open_retrying(name, O_WRONLY | O_CREAT | O_APPEND));
   if (out.get() < 0) throw system_failure(name, "cannot open " + quoted(name), errno);
-  if (const int code = write_all(out.get(), static_cast<const unsigned char*>(data), size)) {
+  if (const int code = write_all(out.get(), data, size)) {
     throw system_failure(name, "writing " + quoted(name) + " failed", code);
   }
   if (const int code = out.close()) throw system_failure(name, "writing " + quoted(name) + " failed", code);

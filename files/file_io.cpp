@@ -1,5 +1,7 @@
 #include "file_io.h"
 
+#include "system_calls.h"
+
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
@@ -20,27 +22,9 @@ namespace spectral::files {
 namespace {
 
 int open_or_throw(const std::string& name, int flags, const char* what) {
-  int fd;
-  do {
-    fd = ::open(name.c_str(), flags | O_CLOEXEC, 0644);
-  } while (fd < 0 && errno == EINTR);
+  const int fd = open_retrying(name, flags);
   if (fd < 0) throw error::from_errno(name, what);
   return fd;
-}
-
-// Writes all of data; returns 0 or the errno of the failure.
-int write_all(int fd, const char* data, std::size_t size) {
-  while (size > 0) {
-    const ssize_t written = ::write(fd, data, size);
-    if (written < 0) {
-      if (errno == EINTR) continue;
-      return errno;
-    }
-    if (written == 0) return EIO;
-    data += written;
-    size -= static_cast<std::size_t>(written);
-  }
-  return 0;
 }
 
 constexpr int create_flags = O_WRONLY | O_CREAT | O_TRUNC;
