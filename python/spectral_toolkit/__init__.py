@@ -319,3 +319,36 @@ def histogram(graphs, width, matrix="Q", threads=DEFAULT_THREADS):
         raise ValueError("the width must be positive")
     edges, counts, _pairs_total = _run_search("histogram", graphs, matrix, w, threads=threads)
     return edges, counts
+
+
+def characteristic_polynomial(g, matrix="Q"):
+    """det(xI - M) of g's matrix M ("A", "L", "Q" or "S"): its n + 1 exact
+    integer coefficients from x^n down to x^0, as Python ints (what
+    cospectral_classes decides by)."""
+    if matrix not in ("A", "L", "Q", "S"):
+        raise ValueError(f'matrix must be "A", "L", "Q" or "S", not {matrix!r}')
+    a = _adjacency(g)
+    if a.shape[0] > MAX_GRAPH6_ORDER:
+        raise ValueError(f"order {a.shape[0]} is above {MAX_GRAPH6_ORDER}, the most the search takes")
+    return _core.characteristic_polynomial(a, matrix)
+
+
+def mates(g, matrix="Q", among=None):
+    """The graphs cospectral with g and not isomorphic to it, as sorted
+    canonical graph6 strings (each once): among all graphs on as many
+    vertices (nauty-geng, those the spectrum leaves possible) or among the
+    graphs `among` (an iterable of graphs or a pathlib.Path of a graph6
+    file).  An empty list: g is determined by its spectrum among them."""
+    if matrix not in ("A", "L", "Q", "S"):
+        raise ValueError(f'matrix must be "A", "L", "Q" or "S", not {matrix!r}')
+    a = _adjacency(g)
+    if among is None and a.shape[0] > 32:
+        raise ValueError(f"order {a.shape[0]} is above 32, the most nauty-geng generates; give the candidates in among")
+    if a.shape[0] > MAX_GRAPH6_ORDER:
+        raise ValueError(f"order {a.shape[0]} is above {MAX_GRAPH6_ORDER}, the most the search takes")
+    source = None
+    if among is not None:
+        file_name, arrays = _search_source(among)
+        source = file_name if arrays is None else arrays
+    found, _compared = _core.mates(a, matrix, source)
+    return list(found)

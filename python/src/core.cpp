@@ -24,8 +24,10 @@
 #include "commands/below.h"
 #include "commands/cospectral.h"
 #include "commands/histogram.h"
+#include "commands/mates.h"
 #include "commands/nearest.h"
 #include "commands/neighbours.h"
+#include "arithmetic/char_poly.h"
 #include "error.h"
 #include "graph6.h"
 #include "input/graph_input.h"
@@ -175,6 +177,21 @@ spectral::search::matrix_kind search_kind(const std::string& name) {
   throw py::value_error("matrix must be \"A\", \"L\", \"Q\" or \"S\", not \"" + name + "\"");
 }
 
+// A 0/1 adjacency matrix (checked in Python) as the search's graph.
+spectral::graph6::graph graph_of(const byte_array& a) {
+  if (a.ndim() != 2 || a.shape(0) != a.shape(1) || a.shape(0) > spectral::graph6::max_order) {
+    throw py::value_error("a square 0/1 matrix of order at most 62 was expected");
+  }
+  spectral::graph6::graph g;
+  g.order = static_cast<int>(a.shape(0));
+  for (int i = 0; i < g.order; ++i) {
+    for (int j = i + 1; j < g.order; ++j) {
+      if (a.data()[i * g.order + j] != 0) g.connect(i, j);
+    }
+  }
+  return g;
+}
+
 // The graphs of a search: a graph6 file named by the caller, or graphs
 // handed over as 0/1 matrices (checked in Python), passed to the search as
 // they are, numbered as the lines of a graph6 file holding them would be.
@@ -186,20 +203,7 @@ class search_input {
       from_file_ = true;
       return;
     }
-    for (const py::handle item : source) {
-      const byte_array a = py::reinterpret_borrow<py::object>(item);
-      if (a.ndim() != 2 || a.shape(0) != a.shape(1) || a.shape(0) > spectral::graph6::max_order) {
-        throw py::value_error("a square 0/1 matrix of order at most 62 was expected");
-      }
-      spectral::graph6::graph g;
-      g.order = static_cast<int>(a.shape(0));
-      for (int i = 0; i < g.order; ++i) {
-        for (int j = i + 1; j < g.order; ++j) {
-          if (a.data()[i * g.order + j] != 0) g.connect(i, j);
-        }
-      }
-      graphs_.push_back(g);
-    }
+    for (const py::handle item : source) graphs_.push_back(graph_of(py::reinterpret_borrow<py::object>(item)));
   }
 
   // The search's input (opened without the interpreter lock); the graphs
@@ -379,5 +383,35 @@ PYBIND11_MODULE(_core, m) {
     std::vector<long double> edges(h.counts.size() + 1);
     for (std::size_t k = 0; k < edges.size(); ++k) edges[k] = h.edge(static_cast<std::int64_t>(k));
     return py::make_tuple(to_array(edges), counts, h.pairs());
+  });
+
+  // The coefficients as Python's integers, read from their decimal digits:
+  // exact at every order, beyond 64 bits too.
+  m.def("characteristic_polynomial", [](const byte_array& a, const std::string& matrix) {
+    const auto kind = search_kind(matrix);
+    py::list coefficients;
+    for (const std::string& c : spectral::search::characteristic_polynomial(graph_of(a), kind)) {
+      coefficients.append(py::reinterpret_steal<py::object>(PyLong_FromString(c.c_str(), nullptr, 10)));
+    }
+    return coefficients;
+  });
+  // (canonical graph6 forms of the mates, graphs compared); among None:
+  // every graph the spectrum leaves possible, from nauty-geng.
+  m.def("mates", [](const byte_array& a, const std::string& matrix, const py::object& among) {
+    const auto kind = search_kind(matrix);
+    const spectral::graph6::graph g = graph_of(a);
+    const std::vector<spectral::search::mates_query> queries = {{g, kind}};
+    std::vector<spectral::search::mates_found> found;
+    if (among.is_none()) {
+      py::gil_scoped_release released;
+      found = spectral::search::mates_from_geng(queries, spectral::search::single_process());
+    } else {
+      found = run_search<std::vector<spectral::search::mates_found>>(among, 1, [&](graph_input& in, int) {
+        std::vector<spectral::graph6::graph> candidates;
+        for (spectral::search::input_graph next; in.next(next);) candidates.push_back(next.g);
+        return spectral::search::mates_among(queries, candidates, spectral::search::single_process());
+      });
+    }
+    return py::make_tuple(found[0].mates, found[0].candidates);
   });
 }

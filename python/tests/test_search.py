@@ -147,3 +147,35 @@ def test_the_same_answers_as_spectral_search(graphs_on_7, matrix):
     mine = st.neighbours(path, matrix=matrix)
     assert [f"{g + 1} : {' '.join(str(h + 1) for h in mates)}" for g, mates, _ in mine] == \
         [line.rsplit(" : ", 1)[0] for line in listed]
+
+
+def test_characteristic_polynomial_is_exact_and_is_what_cospectral_decides_by(graphs_on_7):
+    # K4 for A: (x - 3)(x + 1)^3; L(K_40) = x (x - 40)^39, past 128 bits.
+    assert st.characteristic_polynomial("C~", matrix="A") == [1, 0, -6, -8, -3]
+    k40 = np.ones((40, 40), dtype=np.uint8) - np.eye(40, dtype=np.uint8)
+    p = st.characteristic_polynomial(k40, matrix="L")
+    assert p[-2] == (-40) ** 39 and p[-1] == 0 and all(type(c) is int for c in p)
+    path, lines = graphs_on_7
+    classes = st.cospectral_classes(path, matrix="A")
+    polys = [tuple(st.characteristic_polynomial(g, matrix="A")) for g in lines]
+    for c in classes:
+        assert len({polys[g] for g in c}) == 1
+    assert len(set(polys)) == len(lines) - sum(len(c) - 1 for c in classes)
+    with pytest.raises(ValueError):
+        st.characteristic_polynomial("C~", matrix="X")
+
+
+@pytest.mark.parametrize("matrix", ["A", "L", "Q"])
+def test_mates_are_the_rest_of_the_class(graphs_on_7, matrix):
+    path, lines = graphs_on_7
+    by_graph = {g: c for c in st.cospectral_classes(path, matrix=matrix) for g in c}
+    # A few graphs in a class and a few in none; their mates named by
+    # canonical form are as many as the rest of the class, and the same
+    # from geng as from the file.
+    chosen = [c[0] for c in list(by_graph.values())[:5]] + [g for g in range(30) if g not in by_graph][:3]
+    for g in chosen:
+        found = st.mates(lines[g], matrix=matrix)
+        assert len(found) == len(by_graph.get(g, (g,))) - 1
+        assert found == sorted(found)
+        assert st.mates(lines[g], matrix=matrix, among=path) == found
+        assert st.mates(lines[g], matrix=matrix, among=[lines[h] for h in by_graph.get(g, ())]) == found

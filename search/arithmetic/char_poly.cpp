@@ -269,4 +269,10 @@ std::vector<std::string> poly_coefficients(const unsigned char* key, std::size_t
   return result;
 }
 
+std::vector<std::string> characteristic_polynomial(const graph& g, matrix_kind kind) {
+  std::vector<unsigned char> key;
+  append_poly_key(g, kind, key);
+  return poly_coefficients(key.data(), key.size());
+}
+
 }  // namespace spectral::search

@@ -34,6 +34,10 @@ poly_arithmetic append_poly_key(const graph& g, matrix_kind kind, std::vector<un
 // (for tests and messages).
 std::vector<std::string> poly_coefficients(const unsigned char* key, std::size_t length);
 
+// det(xI - M) of g's matrix: its n + 1 integer coefficients in decimal,
+// from x^n (always 1) down to x^0.
+std::vector<std::string> characteristic_polynomial(const graph& g, matrix_kind kind);
+
 // The arithmetic to start with, for tests that drive the wider paths on
 // small graphs.
 poly_arithmetic append_poly_key_from(const graph& g, matrix_kind kind, poly_arithmetic first,

@@ -11,7 +11,7 @@
 
 namespace spectral::search {
 
-enum class command { cospectral, below, nearest, neighbours, histogram };
+enum class command { cospectral, below, nearest, neighbours, histogram, polynomial, mates };
 
 enum class naming { number, graph6 };
 

@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <vector>
 
 extern char** environ;
 
@@ -47,11 +48,21 @@ int wait_for(pid_t child) {
 
 }  // namespace
 
-geng_source::geng_source(int order, int k, int m)
-    : command_("nauty-geng -q " + std::to_string(order) + " " + std::to_string(k) + "/" + std::to_string(m)) {
-  std::string words[] = {"nauty-geng", "-q", std::to_string(order), std::to_string(k) + "/" + std::to_string(m)};
-  char* argv[] = {words[0].data(), words[1].data(), words[2].data(), words[3].data(), nullptr};
-  child_ = start_writing_to_pipe(command_, argv, from_child_);
+geng_source::geng_source(int order, int k, int m) : geng_source(geng_request{order, -1, false, k, m}) {}
+
+geng_source::geng_source(const geng_request& request) {
+  std::vector<std::string> words = {"nauty-geng", "-q"};
+  if (request.connected) words.push_back("-c");
+  words.push_back(std::to_string(request.order));
+  if (request.edges >= 0) words.push_back(std::to_string(request.edges) + ":" + std::to_string(request.edges));
+  words.push_back(std::to_string(request.k) + "/" + std::to_string(request.m));
+  std::vector<char*> argv;
+  for (std::string& w : words) {
+    command_ += (command_.empty() ? "" : " ") + w;
+    argv.push_back(w.data());
+  }
+  argv.push_back(nullptr);
+  child_ = start_writing_to_pipe(command_, argv.data(), from_child_);
   graphs_ = std::make_unique<graph6_source>(std::make_unique<files::line_input>(from_child_, command_));
 }
 

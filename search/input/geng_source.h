@@ -1,5 +1,5 @@
 // The graphs nauty-geng generates for one part of a run: the output of
-// `nauty-geng -q N k/m`, read through a pipe while geng writes it.
+// `nauty-geng -q [-c] N [E:E] k/m`, read through a pipe while geng writes it.
 #ifndef SPECTRAL_SEARCH_INPUT_GENG_SOURCE_H
 #define SPECTRAL_SEARCH_INPUT_GENG_SOURCE_H
 
@@ -16,9 +16,22 @@ namespace spectral::search {
 // lines, and messages name the command.  Throws spectral::error (kind
 // failure) when geng cannot be started; at the end of its output, when geng
 // did not end well, so that a geng that failed is never an empty part.
+// The graphs geng is asked for: every graph on `order` vertices, or only
+// those with `edges` edges (edges >= 0), only the connected ones, and only
+// part k of m (geng's res/mod, which splits the output into m disjoint
+// shares of about equal size).
+struct geng_request {
+  int order = 0;
+  int edges = -1;
+  bool connected = false;
+  int k = 0;
+  int m = 1;
+};
+
 class geng_source : public graph_source {
  public:
   geng_source(int order, int k, int m);
+  explicit geng_source(const geng_request& request);
   ~geng_source() override;
   geng_source(const geng_source&) = delete;
   geng_source& operator=(const geng_source&) = delete;

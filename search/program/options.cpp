@@ -1,5 +1,6 @@
 #include "program/options.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cmath>
 #include <cstdlib>
@@ -24,12 +25,22 @@ const char* const usage_text =
     "  nearest K          the K nearest pairs\n"
     "  neighbours         for every graph its nearest other graph(s)\n"
     "  histogram WIDTH    the number of pairs in each bin [k WIDTH, (k+1) WIDTH)\n"
+    "  polynomial         each graph's characteristic polynomial det(xI - M):\n"
+    "                     \"g : c_n ... c_0\", coefficients from x^n down\n"
+    "  mates              for each graph every other graph on as many vertices\n"
+    "                     with its spectrum, from nauty-geng (or --among FILE2):\n"
+    "                     \"g M : mates h1 h2 ...\" by canonical graph6 form, or\n"
+    "                     \"g M : determined by its spectrum among all N graphs\n"
+    "                     on n vertices [with m edges]\" (N the graphs compared,\n"
+    "                     those the spectrum leaves possible)\n"
     "  merge DIR...       the output of a run whose parts were run one by one\n"
     "                     (--part) into the checkpoint directories DIR\n"
     "\n"
     "Options (before or after the command):\n"
     "  --matrix A|L|Q|S   adjacency, Laplacian D-A, signless Laplacian D+A\n"
-    "                     (the default) or Seidel J-I-2A\n"
+    "                     (the default) or Seidel J-I-2A; mates takes a list\n"
+    "                     (A,L,Q), each matrix answered on its own line\n"
+    "  --among FILE2      mates: the candidates from a graph6 file, not geng\n"
     "  --catalogue FILE   read a catalogue of matrices instead of graph6\n"
     "  --names graph6     write graphs by their graph6 form, not their number\n"
     "  --list             cospectral: each class as a line of graphs\n"
@@ -76,6 +87,24 @@ std::int64_t positive_integer(const std::string& text, const std::string& what) 
   return v;
 }
 
+// --matrix M or M1,M2,...: the matrices named, in order, each once.
+std::vector<matrix_kind> matrix_list(const std::string& letters) {
+  std::vector<matrix_kind> kinds;
+  std::size_t from = 0;
+  while (true) {
+    const std::size_t comma = letters.find(',', from);
+    const std::string letter = letters.substr(from, comma == std::string::npos ? std::string::npos : comma - from);
+    matrix_kind kind;
+    if (!matrix_of_letter(letter, kind)) throw error::usage("--matrix takes A, L, Q or S, not \"" + letter + "\"");
+    if (std::find(kinds.begin(), kinds.end(), kind) != kinds.end()) {
+      throw error::usage("--matrix names " + letter + " twice");
+    }
+    kinds.push_back(kind);
+    if (comma == std::string::npos) return kinds;
+    from = comma + 1;
+  }
+}
+
 // The command line read so far: the options, and the words between them
 // (the command, its argument, the input file).
 struct command_line {
@@ -103,8 +132,11 @@ void read_part(const std::string& rm, options& chosen) {
 bool read_question_option(const std::string& a, const std::function<std::string()>& value, command_line& line) {
   options& chosen = line.chosen;
   if (a == "--matrix") {
-    const std::string m = value();
-    if (!matrix_of_letter(m, chosen.matrix)) throw error::usage("--matrix takes A, L, Q or S, not \"" + m + "\"");
+    chosen.matrices = matrix_list(value());
+    chosen.matrix = chosen.matrices.front();
+  } else if (a == "--among") {
+    chosen.among = value();
+    if (chosen.among.empty()) throw error::usage("--among needs a graph6 file");
   } else if (a == "--catalogue") {
     if (line.catalogue) throw error::usage("one --catalogue at most");
     chosen.input = value();
@@ -177,10 +209,29 @@ std::size_t read_command(command_line& line) {
   } else if (name == "histogram") {
     chosen.what = command::histogram;
     chosen.distance = positive_number(argument("a bin width"), "histogram");
+  } else if (name == "polynomial") {
+    chosen.what = command::polynomial;
+  } else if (name == "mates") {
+    chosen.what = command::mates;
   } else {
     throw error::usage("unknown command \"" + name + "\"");
   }
   return used;
+}
+
+// What polynomial and mates take: one pass over their input, in one
+// process or, for mates, over the ranks of mpirun; several matrices and
+// --among belong to mates alone.
+void check_per_graph_options(const options& chosen) {
+  const bool per_graph = chosen.what == command::polynomial || chosen.what == command::mates;
+  if (chosen.matrices.size() > 1 && chosen.what != command::mates) {
+    throw error::usage("--matrix takes one matrix, not a list, except for mates");
+  }
+  if (!chosen.among.empty() && chosen.what != command::mates) throw error::usage("--among belongs to mates");
+  if (per_graph && (chosen.parts > 0 || chosen.part >= 0 || !chosen.checkpoint.empty() || chosen.geng_order > 0)) {
+    throw error::usage(std::string(chosen.what == command::mates ? "mates" : "polynomial") +
+                       " reads its graphs in one pass: no --parts, --part, --checkpoint or --geng");
+  }
 }
 
 // The input file after the command's `used` words, and the options that
@@ -198,6 +249,7 @@ void read_input_and_check(command_line& line, std::size_t used) {
   }
   if (chosen.list && chosen.what != command::cospectral) throw error::usage("--list belongs to cospectral");
   if (chosen.count_only && chosen.what != command::below) throw error::usage("--count belongs to below");
+  check_per_graph_options(chosen);
   if (chosen.geng_order > 0) {
     if (file_given || line.catalogue) throw error::usage("--geng and an input file together");
     if (line.names_given && chosen.names != naming::graph6) {

@@ -12,6 +12,7 @@
 #include "error.h"
 #include "parts/checkpoint.h"
 #include "program/options.h"
+#include "program/per_graph_answers.h"
 #include "program/printers.h"
 #include "split/run_in_parts.h"
 
@@ -36,6 +37,9 @@ void dispatch(const options& chosen) {
     case command::neighbours:
     case command::histogram:
       answer_in_one_pass(chosen, input, chosen.threads, printers.sinks());
+      break;
+    case command::polynomial:
+    case command::mates:
       break;
   }
   out.close();
@@ -75,7 +79,9 @@ int run_command_line(int argc, const char* const* argv, const cluster& ranks, pa
     std::fputs(usage_text, stdout);
     return std::fflush(stdout) == 0 ? 0 : 2;
   }
-  if (ranks.size() > 1 || split_run(chosen)) {
+  if (chosen.what == command::polynomial || chosen.what == command::mates) {
+    answer_each_graph(chosen, ranks);
+  } else if (ranks.size() > 1 || split_run(chosen)) {
     if (!chosen.merge_dirs.empty()) chosen = merged_run(chosen);
     result_output out(ranks.is_root());
     answer_printers printers(out, chosen.names);

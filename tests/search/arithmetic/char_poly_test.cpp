@@ -1,9 +1,12 @@
 #include "arithmetic/char_poly.h"
 
+#include <gmpxx.h>
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
+
+#include "search_fixture.h"
 
 namespace spectral::search {
 namespace {
@@ -156,6 +159,50 @@ TEST(CharPoly, LargeOrderOverflowsIntoGmpAndStaysExact) {
     for (auto it = digits.rbegin(); it != digits.rend(); ++it) expected.push_back(static_cast<char>('0' + *it));
   }
   EXPECT_EQ(c[n - 1], expected);
+}
+
+// det(t I - M) by fraction-free elimination (Bareiss): every quotient is
+// exact, so the determinant is an integer found without Berkowitz's method.
+mpz_class determinant_at(const graph& g, matrix_kind kind, int t) {
+  const int n = g.order;
+  std::vector<std::vector<mpz_class>> a(n, std::vector<mpz_class>(n));
+  for (int i = 0; i < n; ++i)
+    for (int j = 0; j < n; ++j) a[i][j] = (i == j ? t : 0) - matrix_element(g, kind, i, j);
+  mpz_class previous = 1;
+  int sign = 1;
+  for (int k = 0; k + 1 < n; ++k) {
+    int pivot = k;
+    while (pivot < n && a[pivot][k] == 0) ++pivot;
+    if (pivot == n) return 0;
+    if (pivot != k) {
+      std::swap(a[pivot], a[k]);
+      sign = -sign;
+    }
+    for (int i = k + 1; i < n; ++i) {
+      for (int j = k + 1; j < n; ++j) a[i][j] = (a[i][j] * a[k][k] - a[i][k] * a[k][j]) / previous;
+    }
+    previous = a[k][k];
+  }
+  return sign * a[n - 1][n - 1];
+}
+
+// The decimal coefficients of characteristic_polynomial, evaluated at t,
+// are det(tI - M): for every graph on 6 vertices, every matrix, seven t.
+TEST(CharPoly, CoefficientsEvaluateToTheDeterminant) {
+  for (const std::string& line : search_test::all_graphs(6)) {
+    graph g;
+    ASSERT_EQ(graph6::decode_line(line, g).status, graph6::decode_status::graph);
+    for (const matrix_kind kind : {matrix_kind::adjacency, matrix_kind::laplacian, matrix_kind::signless_laplacian,
+                                   matrix_kind::seidel}) {
+      const std::vector<std::string> p = characteristic_polynomial(g, kind);
+      ASSERT_EQ(p.size(), 7U);
+      for (int t = -3; t <= 3; ++t) {
+        mpz_class value = 0;
+        for (const std::string& c : p) value = value * t + mpz_class(c);
+        EXPECT_EQ(value, determinant_at(g, kind, t)) << line << " " << matrix_letter(kind) << " t = " << t;
+      }
+    }
+  }
 }
 
 }  // namespace
