@@ -1,6 +1,7 @@
 #include "commands/nearest.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 
 #include "points/row_share.h"
@@ -15,15 +16,23 @@ namespace {
 // join and the nearest distances of its rows.
 class table_candidates : public nearest_candidates {
  public:
-  table_candidates(const search_points& table, const kd_index& index, int threads, const cluster& ranks)
-      : table_(table), index_(index), threads_(threads), ranks_(ranks), share_{ranks.rank(), ranks.size()} {}
+  table_candidates(const search_points& table, const kd_index& index, int threads, const cluster& ranks,
+                   long double floor)
+      : table_(table), index_(index), threads_(threads), ranks_(ranks), share_{ranks.rank(), ranks.size()},
+        floor_(floor) {}
 
   counts find(double radius, long double sure) override {
-    held = pairs_within(table_, index_, radius, [](long double) { return true; }, share_, threads_, "nearest pairs");
+    std::atomic<std::uint64_t> left_out{0};
+    const long double floor = floor_;
+    held = pairs_within(table_, index_, radius, [floor, &left_out](long double d) {
+      if (d > floor) return true;
+      left_out.fetch_add(1, std::memory_order_relaxed);
+      return false;
+    }, share_, threads_, "nearest pairs");
     std::uint64_t surely_in = 0;
     for (const table_pair& p : held) surely_in += p.distance <= sure;
     // Every rank decides on the same totals, so all go round together.
-    const std::vector<std::uint64_t> totals = sum_over_ranks(ranks_, {surely_in, held.size()});
+    const std::vector<std::uint64_t> totals = sum_over_ranks(ranks_, {surely_in, held.size() + left_out.load()});
     return {totals[0], totals[1]};
   }
 
@@ -46,17 +55,19 @@ class table_candidates : public nearest_candidates {
   int threads_;
   const cluster& ranks_;
   task_share share_;
+  long double floor_;
 };
 
 std::uint64_t all_pairs(std::uint64_t graphs) { return graphs < 2 ? 0 : graphs * (graphs - 1) / 2; }
 
 }  // namespace
 
-std::uint64_t search_nearest(std::uint64_t k, std::uint64_t graphs, double slack, nearest_candidates& candidates) {
+std::uint64_t search_nearest(std::uint64_t k, std::uint64_t graphs, double slack, nearest_candidates& candidates,
+                             double start) {
   const std::uint64_t every_pair = all_pairs(graphs);
   const std::uint64_t wanted = std::min(k, every_pair);
   if (wanted == 0) return 0;
-  double r = 0;
+  double r = start;
   bool estimated = false;
   for (;;) {
     // Only pairs surely within r + slack count: the others may miss closer
@@ -76,11 +87,13 @@ std::uint64_t search_nearest(std::uint64_t k, std::uint64_t graphs, double slack
 }
 
 std::vector<table_pair> nearest_pairs(const search_points& table, const kd_index& index, const graph_names& names,
-                                      std::uint64_t k, int threads, const cluster& ranks) {
-  table_candidates candidates(table, index, threads, ranks);
-  const std::uint64_t wanted = search_nearest(k, table.size(), table.slack(), candidates);
+                                      std::uint64_t k, int threads, const cluster& ranks, long double floor) {
+  table_candidates candidates(table, index, threads, ranks, floor);
+  const double start = floor > 0 ? static_cast<double>(floor) : 0;
+  const std::uint64_t wanted = search_nearest(k, table.size(), table.slack(), candidates, start);
   std::vector<table_pair> pairs = gathered(std::move(candidates.held), ranks);
   sort_pairs(pairs, names);
+  // With a floor fewer than min(K, all pairs) may exist above it.
   if (pairs.size() > wanted) pairs.resize(static_cast<std::size_t>(wanted));
   return pairs;
 }

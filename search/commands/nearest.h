@@ -16,6 +16,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <limits>
 #include <vector>
 
 #include "byte_layout.h"
@@ -47,13 +48,18 @@ class nearest_candidates {
 // The radius search above over `graphs` graphs whose tables keep `slack`:
 // when it returns, the pairs the candidates hold include the first K in
 // the order of pairs.  Returns how many the answer has: min(K, all pairs).
-std::uint64_t search_nearest(std::uint64_t k, std::uint64_t graphs, double slack, nearest_candidates& candidates);
+// With --min the candidates leave out the pairs at or below the floor
+// (counting them in `found`, so that all pairs met still ends the search),
+// and the radius starts at the floor: no pair nearer is wanted.
+std::uint64_t search_nearest(std::uint64_t k, std::uint64_t graphs, double slack, nearest_candidates& candidates,
+                             double start = 0);
 
 // nearest K over a table every rank holds, each rank taking its share of
 // the pairs: on rank 0 the answer, in the order of pairs (an empty list
 // elsewhere).  Collective.
 std::vector<table_pair> nearest_pairs(const search_points& table, const kd_index& index, const graph_names& names,
-                                      std::uint64_t k, int threads, const cluster& ranks);
+                                      std::uint64_t k, int threads, const cluster& ranks,
+                                      long double floor = -std::numeric_limits<long double>::infinity());
 
 // The count-th least of every rank's values (the largest of them, with
 // fewer), on every rank; 0 with none.  Each rank sends its `count` least

@@ -32,17 +32,56 @@ nearest_mates nearest_of(const search_points& table, const kd_index& index, std:
   return answer;
 }
 
+// More than the distance of any two graphs: every eigenvalue of A, L, Q or
+// S on n <= 62 vertices lies in [-(n - 1), 2 (n - 1)], so two spectra
+// differ by at most n * 3 (n - 1) in the sum of |x_p - y_p|.
+constexpr double any_distance = 3.0 * 62 * 61 + 1;
+
+// The nearest other graphs above the floor, among those within radius.
+nearest_mates nearest_within(const search_points& table, std::size_t g, long double floor,
+                             const std::vector<std::pair<std::uint32_t, double>>& found) {
+  nearest_mates answer;
+  for (const auto& [h, d_rough] : found) {
+    if (h == g) continue;
+    const long double d = table.distance(g, h);
+    if (!(d > floor)) continue;
+    if (d < answer.distance) {
+      answer.distance = d;
+      answer.mates.clear();
+    }
+    if (d == answer.distance) answer.mates.push_back(h);
+  }
+  return answer;
+}
+
+nearest_mates nearest_above(const search_points& table, const kd_index& index, std::size_t g, long double floor,
+                            std::vector<std::pair<std::uint32_t, double>>& found) {
+  double radius = std::max(static_cast<double>(floor), 0.0) + 2 * table.slack();
+  for (;;) {
+    index.within(g, radius, found);
+    std::sort(found.begin(), found.end());
+    nearest_mates answer = nearest_within(table, g, floor, found);
+    if (found.size() >= table.size() || radius > any_distance) return answer;
+    if (!answer.mates.empty() && answer.distance + table.slack() < radius) return answer;
+    radius = radius > 0 ? 2 * radius : 1e-6;
+  }
+}
+
 }  // namespace
 
 std::vector<nearest_mates> nearest_mates_of(const search_points& table, const kd_index& index,
                                             const std::vector<std::uint32_t>& graphs, int threads,
-                                            const char* label) {
+                                            const char* label, long double floor) {
+  const bool floored = floor > -std::numeric_limits<long double>::infinity();
   std::vector<nearest_mates> answers(graphs.size());
   std::unique_ptr<spectral::console::progress_meter> shown;
   if (label != nullptr) shown = std::make_unique<spectral::console::progress_meter>(label, graphs.size());
   for_each_range(threads, graphs.size(), 256, [&](std::size_t first, std::size_t last, int) {
     std::vector<std::pair<std::uint32_t, double>> found;
-    for (std::size_t k = first; k < last; ++k) answers[k] = nearest_of(table, index, graphs[k], found);
+    for (std::size_t k = first; k < last; ++k) {
+      answers[k] = floored ? nearest_above(table, index, graphs[k], floor, found)
+                           : nearest_of(table, index, graphs[k], found);
+    }
   }, shown.get());
   if (shown) shown->finish();
   return answers;
@@ -54,12 +93,12 @@ void nearest_extremes::extreme::consider(long double d, const graph_label& g, bo
 }
 
 std::vector<nearest_mates> neighbours_of(const search_points& table, const kd_index& index, int threads,
-                                         const cluster& ranks) {
+                                         const cluster& ranks, long double floor) {
   const row_share rows(table.size(), task_share{ranks.rank(), ranks.size()});
   const std::vector<std::uint32_t> order = index.search_order();
   std::vector<std::uint32_t> mine(rows.count());
   for (std::size_t k = 0; k < mine.size(); ++k) mine[k] = order[rows.row(k)];
-  std::vector<nearest_mates> found = nearest_mates_of(table, index, mine, threads, "neighbours");
+  std::vector<nearest_mates> found = nearest_mates_of(table, index, mine, threads, "neighbours", floor);
   std::vector<nearest_mates> answers(ranks.is_root() ? table.size() : 0);
   if (ranks.size() == 1) {
     for (std::size_t k = 0; k < mine.size(); ++k) answers[mine[k]] = std::move(found[k]);

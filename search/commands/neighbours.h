@@ -29,10 +29,15 @@ struct nearest_mates {
 };
 
 // The nearest other graphs in the table of each of `graphs` (table
-// indices), in their order; label (if any) names the progress shown.
+// indices), in their order; label (if any) names the progress shown.  With
+// a floor (--min), the nearest at exact distance above it: the radius is
+// doubled from the floor until the best distance found, plus the slack,
+// lies within it (every graph nearer is then within it too) or the radius
+// holds every graph.
 std::vector<nearest_mates> nearest_mates_of(const search_points& table, const kd_index& index,
                                             const std::vector<std::uint32_t>& graphs, int threads,
-                                            const char* label);
+                                            const char* label,
+                                            long double floor = -std::numeric_limits<long double>::infinity());
 
 // The graphs whose distance to a nearest graph is the largest and the
 // least, each the first in the order of graphs among equals.
@@ -68,7 +73,8 @@ class neighbour_sink {
 // on rank 0 every graph's answer, by table index (an empty list
 // elsewhere).  Collective.
 std::vector<nearest_mates> neighbours_of(const search_points& table, const kd_index& index, int threads,
-                                         const cluster& ranks);
+                                         const cluster& ranks,
+                                         long double floor = -std::numeric_limits<long double>::infinity());
 
 // A table's answers, by table index, to the sink, the table's graphs
 // listed by place.

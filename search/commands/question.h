@@ -23,6 +23,10 @@ struct question {
   naming names = naming::number;
   bool list = false;          // cospectral --list
   bool count_only = false;    // below --count
+  // --min D: below, nearest and neighbours only over pairs at d > D (less
+  // the tools' tolerance, commands/below.h's above_bound).
+  bool min_given = false;
+  long double min_distance = 0;
   // The input's name as the histogram reports it ("-" for standard input).
   std::string input = "-";
 };

@@ -29,18 +29,19 @@ void answer_on_table(const question& chosen, const search_points& table, const g
                      const cluster& ranks, const answer_sinks& sinks) {
   check_table_size(table);
   const kd_index index(table);
+  const long double floor = chosen.min_given ? above_bound(chosen.min_distance) : no_floor;
   if (chosen.what == command::below && chosen.count_only) {
-    const std::uint64_t count = below_count(table, index, chosen.distance, threads, ranks);
+    const std::uint64_t count = below_count(table, index, chosen.distance, threads, ranks, floor);
     if (ranks.is_root()) sinks.pairs.count(count);
   } else if (chosen.what == command::below) {
-    const std::vector<table_pair> pairs = below_pairs(table, index, names, chosen.distance, threads, ranks);
+    const std::vector<table_pair> pairs = below_pairs(table, index, names, chosen.distance, threads, ranks, floor);
     write_pairs(pairs, pairs.size(), names, sinks.pairs);
   } else if (chosen.what == command::nearest) {
     const std::vector<table_pair> pairs =
-        nearest_pairs(table, index, names, static_cast<std::uint64_t>(chosen.k), threads, ranks);
+        nearest_pairs(table, index, names, static_cast<std::uint64_t>(chosen.k), threads, ranks, floor);
     write_pairs(pairs, pairs.size(), names, sinks.pairs);
   } else if (chosen.what == command::neighbours) {
-    const std::vector<nearest_mates> answers = neighbours_of(table, index, threads, ranks);
+    const std::vector<nearest_mates> answers = neighbours_of(table, index, threads, ranks, floor);
     if (ranks.is_root()) write_neighbours(answers, names, sinks.neighbours);
   }
 }

@@ -41,6 +41,9 @@ const char* const usage_text =
     "                     (the default) or Seidel J-I-2A; mates takes a list\n"
     "                     (A,L,Q), each matrix answered on its own line\n"
     "  --among FILE2      mates: the candidates from a graph6 file, not geng\n"
+    "  --min D            below, nearest, neighbours: only pairs at distance\n"
+    "                     greater than D (nearest 20 --min 0: the 20 nearest\n"
+    "                     pairs that are not cospectral)\n"
     "  --catalogue FILE   read a catalogue of matrices instead of graph6\n"
     "  --names graph6     write graphs by their graph6 form, not their number\n"
     "  --list             cospectral: each class as a line of graphs\n"
@@ -134,6 +137,15 @@ bool read_question_option(const std::string& a, const std::function<std::string(
   if (a == "--matrix") {
     chosen.matrices = matrix_list(value());
     chosen.matrix = chosen.matrices.front();
+  } else if (a == "--min") {
+    const std::string d = value();
+    char* end = nullptr;
+    errno = 0;
+    chosen.min_distance = std::strtold(d.c_str(), &end);
+    if (d.empty() || *end != '\0' || errno != 0 || !std::isfinite(chosen.min_distance)) {
+      throw error::usage("--min takes a number, not \"" + d + "\"");
+    }
+    chosen.min_given = true;
   } else if (a == "--among") {
     chosen.among = value();
     if (chosen.among.empty()) throw error::usage("--among needs a graph6 file");
@@ -228,6 +240,11 @@ void check_per_graph_options(const options& chosen) {
     throw error::usage("--matrix takes one matrix, not a list, except for mates");
   }
   if (!chosen.among.empty() && chosen.what != command::mates) throw error::usage("--among belongs to mates");
+  if (chosen.min_given && chosen.what != command::below && chosen.what != command::nearest &&
+      chosen.what != command::neighbours) {
+    throw error::usage("--min belongs to below, nearest and neighbours");
+  }
+  if (chosen.min_given && split_run(chosen)) throw error::usage("--min is for a run in one pass, not in parts");
   if (per_graph && (chosen.parts > 0 || chosen.part >= 0 || !chosen.checkpoint.empty() || chosen.geng_order > 0)) {
     throw error::usage(std::string(chosen.what == command::mates ? "mates" : "polynomial") +
                        " reads its graphs in one pass: no --parts, --part, --checkpoint or --geng");

@@ -82,6 +82,7 @@ int run_command_line(int argc, const char* const* argv, const cluster& ranks, pa
   if (chosen.what == command::polynomial || chosen.what == command::mates) {
     answer_each_graph(chosen, ranks);
   } else if (ranks.size() > 1 || split_run(chosen)) {
+    if (chosen.min_given) throw error::usage("--min is for a run in one pass, not under mpirun");
     if (!chosen.merge_dirs.empty()) chosen = merged_run(chosen);
     result_output out(ranks.is_root());
     answer_printers printers(out, chosen.names);

@@ -3,6 +3,7 @@
 // answer from geng and from --among, under mpirun, and bad command lines.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <map>
 #include <set>
 #include <sstream>
@@ -180,6 +181,67 @@ TEST(Mates, SameOutputUnderMpirun) {
   }
 }
 
+// The pair lines "g1, g2 : d" of text whose distance passes keep.
+std::vector<std::string> pair_lines(const std::string& text, const std::function<bool(long double)>& keep) {
+  std::vector<std::string> kept;
+  for (const std::string& line : lines_of(text)) {
+    if (keep(std::strtold(line.c_str() + line.rfind(" : ") + 3, nullptr))) kept.push_back(line);
+  }
+  return kept;
+}
+
+// --min D against every pair (below a bound past every distance): below
+// and nearest keep exactly the pairs above D + 1e-11, nearest the first K of
+// them in the order of pairs, and neighbours gives each graph its nearest
+// graphs among those, on every graph of 6 vertices (cospectral pairs at 0
+// among them) and a floor of 0 and of 0.5.
+TEST(MinDistance, PairCommandsLeaveOutThePairsAtOrBelowTheFloor) {
+  scratch dir;
+  std::string text;
+  for (const std::string& line : search_test::all_graphs(6)) text += line + "\n";
+  dir.write("g.g6", text);
+  for (const char* matrix : {"A", "Q"}) {
+    const run_result all = dir.run(search + "below 1e6 g.g6 --matrix " + matrix);
+    ASSERT_EQ(all.status, 0) << all.err;
+    for (const long double floor : {0.0L, 0.5L}) {
+      std::ostringstream written;
+      written << static_cast<double>(floor);
+      const std::string min = " --min " + written.str() + " --matrix " + matrix;
+      const auto above = [floor](long double d) { return d > floor + static_cast<long double>(1e-11); };
+      const std::vector<std::string> expected = pair_lines(all.out, above);
+      const run_result below = dir.run(search + "below 3 g.g6" + min);
+      ASSERT_EQ(below.status, 0) << below.err;
+      const std::vector<std::string> below_3 = pair_lines(all.out, [&](long double d) { return above(d) && d < 3; });
+      EXPECT_EQ(lines_of(below.out), below_3) << min;
+      const run_result nearest = dir.run(search + "nearest 50 g.g6" + min);
+      ASSERT_EQ(nearest.status, 0) << nearest.err;
+      EXPECT_EQ(lines_of(nearest.out), std::vector<std::string>(expected.begin(), expected.begin() + 50)) << min;
+      // Each graph's least distance above the floor, from every pair.
+      std::map<std::string, long double> least;
+      for (const std::string& line : expected) {
+        const std::size_t comma = line.find(", ");
+        const std::size_t colon = line.rfind(" : ");
+        const long double d = std::strtold(line.c_str() + colon + 3, nullptr);
+        for (const std::string& g : {line.substr(0, comma), line.substr(comma + 2, colon - comma - 2)}) {
+          if (least.count(g) == 0 || d < least[g]) least[g] = d;
+        }
+      }
+      const run_result neighbours = dir.run(search + "neighbours g.g6" + min);
+      ASSERT_EQ(neighbours.status, 0) << neighbours.err;
+      std::size_t graphs = 0;
+      for (const std::string& line : lines_of(neighbours.out)) {
+        const std::size_t first = line.find(" : ");
+        const std::size_t last = line.rfind(" : ");
+        if (first == std::string::npos || first == last) continue;  // the summary
+        ++graphs;
+        const std::string g = line.substr(0, first);
+        EXPECT_EQ(std::strtold(line.c_str() + last + 3, nullptr), least.at(g)) << line;
+      }
+      EXPECT_EQ(graphs, least.size()) << min;
+    }
+  }
+}
+
 // A bad command line: status 1, one line naming what is wrong, nothing on
 // standard output.
 TEST(PerGraph, BadCommandLinesAreRefused) {
@@ -198,6 +260,9 @@ TEST(PerGraph, BadCommandLinesAreRefused) {
       {"polynomial --matrix A,L q.g6", "--matrix takes one matrix, not a list, except for mates"},
       {"cospectral --among q.g6 q.g6", "--among belongs to mates"},
       {"mates --parts 2 q.g6", "mates reads its graphs in one pass: no --parts, --part, --checkpoint or --geng"},
+      {"below 1 --min x q.g6", "--min takes a number, not \"x\""},
+      {"cospectral --min 0 q.g6", "--min belongs to below, nearest and neighbours"},
+      {"nearest 3 --min 0 --parts 2 q.g6", "--min is for a run in one pass, not in parts"},
       {"mates big.g6", "graph 1 has 33 vertices: nauty-geng makes graphs of at most 32 (give the candidates with --among)"},
   };
   for (const auto& c : cases) {
