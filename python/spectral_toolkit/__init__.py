@@ -288,24 +288,33 @@ def cospectral_classes(graphs, matrix="Q", threads=DEFAULT_THREADS):
     return [tuple(g - 1 for g in members) for members in found]
 
 
-def pairs_below(graphs, bound, matrix="Q", threads=DEFAULT_THREADS):
+def _floor(min):
+    """min= as the module passes it: an empty array for none."""
+    return np.array([], dtype=np.longdouble) if min is None else _long_double(min, "min")
+
+
+def pairs_below(graphs, bound, matrix="Q", threads=DEFAULT_THREADS, min=None):
     """Every pair (i, j, d), i before j, with d < bound - 1e-11 (the distance
-    tools' "less than" query), nearest first.  Give bound as a str ("1e-9")
-    to have it read as the programs read it."""
-    return _pairs(_run_search("pairs_below", graphs, matrix, _long_double(bound, "the bound"), threads=threads))
+    tools' "less than" query), nearest first; with min, only those with
+    d > min + 1e-11 as well (min=0: no cospectral pair).  Give bound and min
+    as a str ("1e-9") to have them read as the programs read them."""
+    return _pairs(_run_search("pairs_below", graphs, matrix, _long_double(bound, "the bound"), _floor(min),
+                              threads=threads))
 
 
-def nearest_pairs(graphs, k, matrix="Q", threads=DEFAULT_THREADS):
-    """The k nearest pairs (i, j, d), nearest first."""
+def nearest_pairs(graphs, k, matrix="Q", threads=DEFAULT_THREADS, min=None):
+    """The k nearest pairs (i, j, d), nearest first; with min, the k nearest
+    at d > min + 1e-11."""
     if isinstance(k, bool) or not isinstance(k, (int, np.integer)) or k < 0:
         raise ValueError(f"k must be a non-negative integer, not {k!r}")
-    return _pairs(_run_search("nearest_pairs", graphs, matrix, int(k), threads=threads))
+    return _pairs(_run_search("nearest_pairs", graphs, matrix, int(k), _floor(min), threads=threads))
 
 
-def neighbours(graphs, matrix="Q", threads=DEFAULT_THREADS):
+def neighbours(graphs, matrix="Q", threads=DEFAULT_THREADS, min=None):
     """For every graph (in input order) its nearest graphs:
-    (i, (j, ...), d)."""
-    graphs_found, offsets, mates, d = _run_search("neighbours", graphs, matrix, threads=threads)
+    (i, (j, ...), d); with min, its nearest at d > min + 1e-11 (min=0: its
+    nearest graphs of another spectrum)."""
+    graphs_found, offsets, mates, d = _run_search("neighbours", graphs, matrix, _floor(min), threads=threads)
     graphs_found, offsets, mates = (graphs_found - 1).tolist(), offsets.tolist(), (mates - 1).tolist()
     return [(g, tuple(mates[offsets[k]:offsets[k + 1]]), d[k]) for k, g in enumerate(graphs_found)]
 

@@ -239,6 +239,14 @@ void translate_toolkit_errors(std::exception_ptr thrown) {
   }
 }
 
+// min= as the engines' floor: none for an empty array, else D plus the
+// tools' tolerance (commands/below.h).
+long double floor_of(const long_array& min) {
+  if (min.size() == 0) return spectral::search::no_floor;
+  if (min.size() != 1) throw py::value_error("one number was expected");
+  return spectral::search::above_bound(min.data()[0]);
+}
+
 long double single_value(const long_array& value) {
   if (value.size() != 1) throw py::value_error("one number was expected");
   return value.data()[0];
@@ -292,13 +300,13 @@ struct numbered_neighbours {
   std::vector<long double> distances;
 };
 
-numbered_neighbours neighbours_in(search::graph_input& in, search::matrix_kind kind, int threads) {
+numbered_neighbours neighbours_in(search::graph_input& in, search::matrix_kind kind, int threads, long double floor) {
   search::graph_names names(false);
   const search::spectra_table table(in, kind, threads, names);
   search::check_table_size(table);
   const search::kd_index index(table);
   const std::vector<search::nearest_mates> answers =
-      search::neighbours_of(table, index, threads, search::single_process());
+      search::neighbours_of(table, index, threads, search::single_process(), floor);
   numbered_neighbours out;
   for (std::size_t g = 0; g < answers.size(); ++g) {
     if (answers[g].mates.empty()) continue;
@@ -348,27 +356,32 @@ PYBIND11_MODULE(_core, m) {
   });
   // D and WIDTH come as one-element longdouble arrays: a Python float would
   // lose the digits a long double read from text keeps.
-  m.def("pairs_below", [](const py::object& source, const std::string& matrix, const long_array& value, int threads) {
+  m.def("pairs_below", [](const py::object& source, const std::string& matrix, const long_array& value,
+                          const long_array& min, int threads) {
     const auto kind = search_kind(matrix);
     const long double d = single_value(value);
+    const long double floor = floor_of(min);
     return pair_arrays(run_search<numbered_pairs>(source, threads, [&](graph_input& in, int workers) {
       return near_pairs(in, kind, workers, [&](const auto& table, const auto& index, const auto& names) {
-        return spectral::search::below_pairs(table, index, names, d, workers, spectral::search::single_process());
+        return spectral::search::below_pairs(table, index, names, d, workers, spectral::search::single_process(), floor);
       });
     }));
   });
-  m.def("nearest_pairs", [](const py::object& source, const std::string& matrix, std::uint64_t k, int threads) {
+  m.def("nearest_pairs", [](const py::object& source, const std::string& matrix, std::uint64_t k, const long_array& min,
+                            int threads) {
     const auto kind = search_kind(matrix);
+    const long double floor = floor_of(min);
     return pair_arrays(run_search<numbered_pairs>(source, threads, [&](graph_input& in, int workers) {
       return near_pairs(in, kind, workers, [&](const auto& table, const auto& index, const auto& names) {
-        return spectral::search::nearest_pairs(table, index, names, k, workers, spectral::search::single_process());
+        return spectral::search::nearest_pairs(table, index, names, k, workers, spectral::search::single_process(), floor);
       });
     }));
   });
-  m.def("neighbours", [](const py::object& source, const std::string& matrix, int threads) {
+  m.def("neighbours", [](const py::object& source, const std::string& matrix, const long_array& min, int threads) {
     const auto kind = search_kind(matrix);
+    const long double floor = floor_of(min);
     const auto found = run_search<numbered_neighbours>(
-        source, threads, [&](graph_input& in, int workers) { return neighbours_in(in, kind, workers); });
+        source, threads, [&](graph_input& in, int workers) { return neighbours_in(in, kind, workers, floor); });
     return py::make_tuple(integer_array(found.graphs), integer_array(found.offsets), integer_array(found.mates),
                           to_array(found.distances));
   });

@@ -179,3 +179,19 @@ def test_mates_are_the_rest_of_the_class(graphs_on_7, matrix):
         assert found == sorted(found)
         assert st.mates(lines[g], matrix=matrix, among=path) == found
         assert st.mates(lines[g], matrix=matrix, among=[lines[h] for h in by_graph.get(g, ())]) == found
+
+
+@pytest.mark.parametrize("matrix", ["A", "Q"])
+def test_min_leaves_out_the_pairs_at_or_below_it(graphs_on_7, matrix):
+    path, _ = graphs_on_7
+    floor = np.longdouble(0) + np.longdouble(1e-11)
+    every = st.pairs_below(path, "1e6", matrix=matrix)
+    above = [p for p in every if p[2] > floor]
+    assert st.pairs_below(path, "1", matrix=matrix, min=0) == [p for p in above if p[2] < 1 - np.longdouble(1e-11)]
+    assert st.nearest_pairs(path, 30, matrix=matrix, min="0") == above[:30]
+    least = {}
+    for i, j, d in above:
+        for g in (i, j):
+            least[g] = min(least.get(g, d), d)
+    found = st.neighbours(path, matrix=matrix, min=0)
+    assert {g: d for g, _, d in found} == least
