@@ -11,14 +11,14 @@
 
 namespace spectral::search {
 
-enum class command { cospectral, below, nearest, neighbours, histogram, polynomial, mates };
+enum class command { cospectral, below, nearest, neighbours, histogram, polynomial, mates, closest };
 
 enum class naming { number, graph6 };
 
 struct question {
   command what = command::cospectral;
   long double distance = 0;   // below D, histogram WIDTH
-  std::int64_t k = 0;         // nearest K
+  std::int64_t k = 0;         // nearest K, closest K
   matrix_kind matrix = matrix_kind::signless_laplacian;
   naming names = naming::number;
   bool list = false;          // cospectral --list

@@ -68,7 +68,8 @@ std::string describe_run(const run_request& chosen) {
     case command::neighbours: words = {"neighbours"}; break;
     case command::histogram: words = {"histogram", distance_text(chosen.distance)}; break;
     case command::polynomial:
-    case command::mates: throw error::usage("a run in parts answers the commands over pairs of graphs");
+    case command::mates:
+    case command::closest: throw error::usage("a run in parts answers the commands over pairs of graphs");
   }
   words.insert(words.end(), {"--matrix", matrix_letter(chosen.matrix), "--names",
                              chosen.names == naming::graph6 ? "graph6" : "number", "--parts",

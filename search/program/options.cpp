@@ -33,6 +33,10 @@ const char* const usage_text =
     "                     \"g M : determined by its spectrum among all N graphs\n"
     "                     on n vertices [with m edges]\" (N the graphs compared,\n"
     "                     those the spectrum leaves possible)\n"
+    "  closest K          for each graph its K nearest graphs on as many\n"
+    "                     vertices (ties at the K-th all listed, never the\n"
+    "                     graph itself), from nauty-geng or --among FILE2:\n"
+    "                     \"g, h : d\" lines, nearest first\n"
     "  merge DIR...       the output of a run whose parts were run one by one\n"
     "                     (--part) into the checkpoint directories DIR\n"
     "\n"
@@ -40,8 +44,9 @@ const char* const usage_text =
     "  --matrix A|L|Q|S   adjacency, Laplacian D-A, signless Laplacian D+A\n"
     "                     (the default) or Seidel J-I-2A; mates takes a list\n"
     "                     (A,L,Q), each matrix answered on its own line\n"
-    "  --among FILE2      mates: the candidates from a graph6 file, not geng\n"
-    "  --min D            below, nearest, neighbours: only pairs at distance\n"
+    "  --among FILE2      mates, closest: the candidates from a graph6 file,\n"
+    "                     not nauty-geng\n"
+    "  --min D            below, nearest, neighbours, closest: only pairs at distance\n"
     "                     greater than D (nearest 20 --min 0: the 20 nearest\n"
     "                     pairs that are not cospectral)\n"
     "  --catalogue FILE   read a catalogue of matrices instead of graph6\n"
@@ -225,6 +230,9 @@ std::size_t read_command(command_line& line) {
     chosen.what = command::polynomial;
   } else if (name == "mates") {
     chosen.what = command::mates;
+  } else if (name == "closest") {
+    chosen.what = command::closest;
+    chosen.k = positive_integer(argument("a number of graphs"), "closest");
   } else {
     throw error::usage("unknown command \"" + name + "\"");
   }
@@ -235,18 +243,23 @@ std::size_t read_command(command_line& line) {
 // process or, for mates, over the ranks of mpirun; several matrices and
 // --among belong to mates alone.
 void check_per_graph_options(const options& chosen) {
-  const bool per_graph = chosen.what == command::polynomial || chosen.what == command::mates;
+  const bool per_graph =
+      chosen.what == command::polynomial || chosen.what == command::mates || chosen.what == command::closest;
   if (chosen.matrices.size() > 1 && chosen.what != command::mates) {
     throw error::usage("--matrix takes one matrix, not a list, except for mates");
   }
-  if (!chosen.among.empty() && chosen.what != command::mates) throw error::usage("--among belongs to mates");
+  if (!chosen.among.empty() && chosen.what != command::mates && chosen.what != command::closest) {
+    throw error::usage("--among belongs to mates and closest");
+  }
   if (chosen.min_given && chosen.what != command::below && chosen.what != command::nearest &&
-      chosen.what != command::neighbours) {
-    throw error::usage("--min belongs to below, nearest and neighbours");
+      chosen.what != command::neighbours && chosen.what != command::closest) {
+    throw error::usage("--min belongs to below, nearest, neighbours and closest");
   }
   if (chosen.min_given && split_run(chosen)) throw error::usage("--min is for a run in one pass, not in parts");
   if (per_graph && (chosen.parts > 0 || chosen.part >= 0 || !chosen.checkpoint.empty() || chosen.geng_order > 0)) {
-    throw error::usage(std::string(chosen.what == command::mates ? "mates" : "polynomial") +
+    const char* const names[] = {"polynomial", "mates", "closest"};
+    const int which = chosen.what == command::polynomial ? 0 : chosen.what == command::mates ? 1 : 2;
+    throw error::usage(std::string(names[which]) +
                        " reads its graphs in one pass: no --parts, --part, --checkpoint or --geng");
   }
 }

@@ -1,9 +1,14 @@
 #include "program/per_graph_answers.h"
 
+#include <algorithm>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "arithmetic/char_poly.h"
+#include "arithmetic/exact_spectrum.h"
+#include "commands/below.h"
+#include "commands/closest.h"
 #include "commands/mates.h"
 #include "input/graph_input.h"
 #include "program/result_output.h"
@@ -56,17 +61,26 @@ std::string mates_line(const graph& g, matrix_kind kind, const mates_found& foun
   return text + "\n";
 }
 
-void write_mates(const run_request& chosen, const cluster& ranks, result_output& out) {
+// Every query graph, refused before anything is written when geng could
+// not make its candidates.
+std::vector<input_graph> query_graphs(const run_request& chosen) {
   std::vector<input_graph> graphs;
-  std::vector<mates_query> queries;
   graph_input input(chosen.input, chosen.format);
   for (input_graph g; input.next(g);) {
     if (chosen.among.empty() && g.g.order > geng_max_order) {
       throw error::usage("graph " + std::to_string(g.number) + " has " + std::to_string(g.g.order) +
                          " vertices: nauty-geng makes graphs of at most 32 (give the candidates with --among)");
     }
-    for (const matrix_kind kind : chosen.matrices) queries.push_back({g.g, kind});
     graphs.push_back(g);
+  }
+  return graphs;
+}
+
+void write_mates(const run_request& chosen, const cluster& ranks, result_output& out) {
+  const std::vector<input_graph> graphs = query_graphs(chosen);
+  std::vector<mates_query> queries;
+  for (const input_graph& g : graphs) {
+    for (const matrix_kind kind : chosen.matrices) queries.push_back({g.g, kind});
   }
   std::vector<mates_found> found;
   if (chosen.among.empty()) {
@@ -84,12 +98,62 @@ void write_mates(const run_request& chosen, const cluster& ranks, result_output&
   }
 }
 
+// Each candidate's spectrum once, for every query of its order.
+void meet_candidates(graph_input& candidates, std::vector<closest_finder>& finders, matrix_kind kind) {
+  std::vector<std::int64_t> ticks(max_order);
+  std::uint64_t place = 0;
+  for (input_graph c; candidates.next(c); ++place) {
+    bool wanted = false;
+    for (const closest_finder& f : finders) wanted = wanted || f.order() == c.g.order;
+    if (!wanted) continue;
+    exact_spectrum_ticks(c.g, kind, ticks.data());
+    for (closest_finder& f : finders) f.consider(c.g, c.number, ticks.data(), place);
+  }
+}
+
+// closest K on rank 0: "g, h : d" lines, each query's nearest first.  The
+// candidates of geng are named by their graph6 form, those of --among as
+// the command's other graphs are.
+void write_closest(const run_request& chosen, result_output& out) {
+  const std::vector<input_graph> graphs = query_graphs(chosen);
+  const long double floor = chosen.min_given ? above_bound(chosen.min_distance) : no_floor;
+  std::vector<closest_finder> finders;
+  for (const input_graph& g : graphs) {
+    finders.emplace_back(g.g, chosen.matrix, static_cast<std::uint64_t>(chosen.k), floor);
+  }
+  if (!chosen.among.empty()) {
+    graph_input candidates(chosen.among, input_format::graph6);
+    meet_candidates(candidates, finders, chosen.matrix);
+  } else {
+    std::vector<int> orders;
+    for (const input_graph& g : graphs) orders.push_back(g.g.order);
+    std::sort(orders.begin(), orders.end());
+    orders.erase(std::unique(orders.begin(), orders.end()), orders.end());
+    for (const int n : orders) {
+      graph_input candidates(std::make_unique<geng_source>(n, 0, 1));
+      meet_candidates(candidates, finders, chosen.matrix);
+    }
+  }
+  char distance[64];
+  for (std::size_t q = 0; q < graphs.size(); ++q) {
+    const std::string name = name_of(graphs[q], chosen.names);
+    for (const close_graph& c : finders[q].found()) {
+      format_distance(c.distance, distance);
+      const std::string other = chosen.among.empty() || chosen.names == naming::graph6 ? graph6_name(c.g)
+                                                                                        : std::to_string(c.number);
+      out.write(name + ", " + other + " : " + distance + "\n");
+    }
+  }
+}
+
 }  // namespace
 
 void answer_each_graph(const run_request& chosen, const cluster& ranks) {
   result_output out(ranks.is_root());
   if (chosen.what == command::polynomial) {
     if (ranks.is_root()) write_polynomials(chosen, out);
+  } else if (chosen.what == command::closest) {
+    if (ranks.is_root()) write_closest(chosen, out);
   } else {
     write_mates(chosen, ranks, out);
   }

@@ -9,6 +9,10 @@
 //                spectrum leaves possible, all of them compared ("connected
 //                graphs" for L and a connected g; with --among FILE2, "among
 //                the N graphs on n vertices of FILE2")
+//   closest K    for each graph, "g, h : d" for its K nearest graphs h on
+//                as many vertices (all at the K-th distance too; never g or
+//                a copy of it), nearest first, from geng (h its graph6 form)
+//                or --among FILE2 (h its number there, or its graph6 form)
 //
 // g is the graph's number, or its graph6 form with --names graph6.
 #ifndef SPECTRAL_SEARCH_PROGRAM_PER_GRAPH_ANSWERS_H

@@ -40,6 +40,7 @@ void dispatch(const options& chosen) {
       break;
     case command::polynomial:
     case command::mates:
+    case command::closest:
       break;
   }
   out.close();
@@ -79,7 +80,7 @@ int run_command_line(int argc, const char* const* argv, const cluster& ranks, pa
     std::fputs(usage_text, stdout);
     return std::fflush(stdout) == 0 ? 0 : 2;
   }
-  if (chosen.what == command::polynomial || chosen.what == command::mates) {
+  if (chosen.what == command::polynomial || chosen.what == command::mates || chosen.what == command::closest) {
     answer_each_graph(chosen, ranks);
   } else if (ranks.size() > 1 || split_run(chosen)) {
     if (chosen.min_given) throw error::usage("--min is for a run in one pass, not under mpirun");

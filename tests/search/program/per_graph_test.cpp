@@ -3,6 +3,7 @@
 // answer from geng and from --among, under mpirun, and bad command lines.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <map>
 #include <set>
@@ -242,6 +243,57 @@ TEST(MinDistance, PairCommandsLeaveOutThePairsAtOrBelowTheFloor) {
   }
 }
 
+// closest K --among every graph on 6 vertices, against every pair: for a
+// few graphs, the K nearest others (ties by place, all ties at the K-th),
+// never the graph itself; with --min 0 none at distance 0; and from geng
+// the same lines as --among geng's own output.
+TEST(Closest, NearestGraphsAgainstEveryPair) {
+  scratch dir;
+  const std::vector<std::string> graphs = search_test::all_graphs(6);
+  std::string text;
+  for (const std::string& line : graphs) text += line + "\n";
+  dir.write("all.g6", text);
+  const run_result all = dir.run(search + "below 1e6 all.g6 --matrix A");
+  ASSERT_EQ(all.status, 0) << all.err;
+  const std::vector<int> queries = {1, 40, 77, 120, 156};
+  std::string query_text;
+  for (const int q : queries) query_text += graphs[q - 1] + "\n";
+  dir.write("q.g6", query_text);
+  for (const std::string min : {"", " --min 0"}) {
+    std::string expected;
+    for (std::size_t k = 0; k < queries.size(); ++k) {
+      std::vector<std::pair<long double, int>> others;  // (d, number), the order of the answer
+      std::map<int, std::string> text_of;
+      for (const std::string& line : lines_of(all.out)) {
+        const std::size_t comma = line.find(", ");
+        const std::size_t colon = line.rfind(" : ");
+        const int a = std::stoi(line.substr(0, comma));
+        const int b = std::stoi(line.substr(comma + 2, colon - comma - 2));
+        if (a != queries[k] && b != queries[k]) continue;
+        const long double d = std::strtold(line.c_str() + colon + 3, nullptr);
+        if (!min.empty() && !(d > static_cast<long double>(1e-11))) continue;
+        const int other = a == queries[k] ? b : a;
+        others.push_back({d, other});
+        text_of[other] = line.substr(colon);
+      }
+      std::sort(others.begin(), others.end());
+      for (std::size_t j = 0; j < others.size() && (j < 3 || others[j].first == others[2].first); ++j) {
+        expected += std::to_string(k + 1) + ", " + std::to_string(others[j].second) + text_of[others[j].second] + "\n";
+      }
+    }
+    const run_result mine = dir.run(search + "closest 3 --matrix A --among all.g6 q.g6" + min);
+    ASSERT_EQ(mine.status, 0) << mine.err;
+    EXPECT_EQ(mine.out, expected) << min;
+  }
+  if (geng.empty()) return;
+  ASSERT_EQ(dir.run("'" + geng + "' -q 6 > geng6.g6").status, 0);
+  const run_result from_geng = dir.run(search + "closest 4 --names graph6 q.g6");
+  const run_result among_geng = dir.run(search + "closest 4 --names graph6 q.g6 --among geng6.g6");
+  ASSERT_EQ(from_geng.status, 0) << from_geng.err;
+  EXPECT_EQ(from_geng.out, among_geng.out);
+  EXPECT_GE(lines_of(from_geng.out).size(), 4 * queries.size());
+}
+
 // A bad command line: status 1, one line naming what is wrong, nothing on
 // standard output.
 TEST(PerGraph, BadCommandLinesAreRefused) {
@@ -258,11 +310,13 @@ TEST(PerGraph, BadCommandLinesAreRefused) {
       {"mates --matrix A,A q.g6", "--matrix names A twice"},
       {"mates --matrix A, q.g6", "--matrix takes A, L, Q or S, not \"\""},
       {"polynomial --matrix A,L q.g6", "--matrix takes one matrix, not a list, except for mates"},
-      {"cospectral --among q.g6 q.g6", "--among belongs to mates"},
+      {"cospectral --among q.g6 q.g6", "--among belongs to mates and closest"},
       {"mates --parts 2 q.g6", "mates reads its graphs in one pass: no --parts, --part, --checkpoint or --geng"},
       {"below 1 --min x q.g6", "--min takes a number, not \"x\""},
-      {"cospectral --min 0 q.g6", "--min belongs to below, nearest and neighbours"},
+      {"cospectral --min 0 q.g6", "--min belongs to below, nearest, neighbours and closest"},
       {"nearest 3 --min 0 --parts 2 q.g6", "--min is for a run in one pass, not in parts"},
+      {"closest 0 q.g6", "closest takes a positive whole number, not \"0\""},
+      {"closest q.g6", "closest takes a positive whole number, not \"q.g6\""},
       {"mates big.g6", "graph 1 has 33 vertices: nauty-geng makes graphs of at most 32 (give the candidates with --among)"},
   };
   for (const auto& c : cases) {
