@@ -294,6 +294,23 @@ def _pairs(found, offset=1):
     return [(i - offset, j - offset, d[k]) for k, (i, j) in enumerate(zip(first.tolist(), second.tolist()))]
 
 
+def _int_as_long_double(value):
+    """The long double nearest a Python int (ties to even), inf past the
+    extended range: numpy would go through decimal text, which Python
+    refuses for ints of more than 4300 digits."""
+    magnitude = abs(value)
+    shift = magnitude.bit_length() - 64
+    if shift > 0:
+        top, rest = magnitude >> shift, magnitude & ((1 << shift) - 1)
+        half = 1 << (shift - 1)
+        top += rest > half or (rest == half and top & 1)
+        with np.errstate(over="ignore"):
+            magnitude = np.ldexp(np.longdouble(top), min(shift, 20000))
+    else:
+        magnitude = np.longdouble(magnitude)
+    return -magnitude if value < 0 else magnitude
+
+
 def _long_double(value, what):
     """A real number (not a bool) or a str of one as a long double; a str
     is read at full precision, as the programs read a number typed at
@@ -306,11 +323,11 @@ def _long_double(value, what):
             raise ValueError(f"{what} must be a number, not {_shown(value)}") from None
     elif isinstance(value, (bool, np.bool_)) or not isinstance(value, (numbers.Real, np.integer, np.floating)):
         raise TypeError(f"{what} must be a real number or a str of one, not {type(value).__name__} {_shown(value)}")
+    elif isinstance(value, int):
+        v = _int_as_long_double(value)
     else:
         try:
             v = np.longdouble(value)
-        except OverflowError:  # an int beyond the extended range
-            v = np.longdouble(np.inf)
         except TypeError:  # a Real numpy does not know, as fractions.Fraction
             v = np.longdouble(float(value))
     if not np.isfinite(v):
