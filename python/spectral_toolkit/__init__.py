@@ -21,7 +21,9 @@ take a graph6 file as a ``pathlib.Path``.
 
 The search commands name graphs by their 0-based position in the input.
 """
+import numbers
 import os
+import warnings
 
 import numpy as np
 
@@ -117,8 +119,9 @@ def _adjacency(g):
     return a
 
 
-def _given(g):
-    """A matrix taken as is, as a catalogue holds it (numpy longdouble)."""
+def _given(g, symmetric=True):
+    """A matrix taken as is, as a catalogue holds it (numpy longdouble);
+    symmetric=False takes one that is not, as the energy tool does."""
     if not isinstance(g, np.ndarray):
         raise TypeError(f"given=True takes a square numpy array, not {type(g).__name__}")
     if g.ndim != 2 or g.shape[0] != g.shape[1] or g.shape[0] == 0:
@@ -130,7 +133,7 @@ def _given(g):
     m = np.ascontiguousarray(g, dtype=np.longdouble)
     if not np.all(np.isfinite(m)):
         raise ValueError("the matrix holds a value that is not finite")
-    if not np.array_equal(m, m.T):
+    if symmetric and not np.array_equal(m, m.T):
         raise ValueError("the matrix is not symmetric")
     return m
 
@@ -154,10 +157,28 @@ def _check_record_order(n):
         raise ValueError(f"order {n} is above {MAX_RECORD_ORDER}, the most the programs' records hold")
 
 
+def _shown(value):
+    """A short repr of an argument for a message."""
+    try:
+        text = repr(value)
+    except ValueError:  # an int too long to print
+        text = f"an int of {value.bit_length()} bits"
+    return text if len(text) <= 60 else text[:57] + "..."
+
+
+def _integer(value, what):
+    """An int from a Python or numpy integer (not a bool); anything else is
+    a TypeError in the module's words."""
+    if isinstance(value, (bool, np.bool_)) or not isinstance(value, (int, np.integer)):
+        raise TypeError(f"{what} must be an integer, not {type(value).__name__} {_shown(value)}")
+    return int(value)
+
+
 def _threads(threads):
-    if isinstance(threads, bool) or not isinstance(threads, (int, np.integer)) or not 1 <= threads <= 1024:
-        raise ValueError(f"threads must be an integer from 1 to 1024, not {threads!r}")
-    return int(threads)
+    threads = _integer(threads, "threads")
+    if not 1 <= threads <= 1024:
+        raise ValueError(f"threads must be an integer from 1 to 1024, not {_shown(threads)}")
+    return threads
 
 
 def _matrix_name(matrix, given):
@@ -214,14 +235,20 @@ def laplacian_energy(g, given=False, threads=DEFAULT_THREADS):
     """The Laplacian energy as laplacian_energy computes it: with d = 2m / n
     (2m the trace of the Laplacian), the sum of |mu - d| over the Laplacian
     eigenvalues mu.  With given=True the array is the Laplacian matrix
-    itself, as "graphs_L.txt" holds it.  For an iterable, an array."""
+    itself, as "graphs_L.txt" holds it, and used as the tool uses it (its
+    upper triangle, its trace); a matrix that is not the Laplacian of a
+    simple graph gets the tool's warning, a UserWarning.  For an iterable,
+    an array."""
     single, items = _graphs(g, "laplacian_energy")
     laplacians = []
     for item in items:
-        m = _given(item) if given else _laplacian(_adjacency(item))
+        m = _given(item, symmetric=False) if given else _laplacian(_adjacency(item))
         _check_record_order(m.shape[0])
         laplacians.append(m)
-    found = _core.laplacian_energies(laplacians, _threads(threads))
+    found, problems = _core.laplacian_energies(laplacians, _threads(threads))
+    for k, problem in enumerate(problems):
+        if problem:
+            warnings.warn(problem if single else f"matrix {k}: {problem}", UserWarning, stacklevel=2)
     return found[0] if single else found
 
 
@@ -267,15 +294,44 @@ def _pairs(found, offset=1):
     return [(i - offset, j - offset, d[k]) for k, (i, j) in enumerate(zip(first.tolist(), second.tolist()))]
 
 
+def _int_as_long_double(value):
+    """The long double nearest a Python int (ties to even), inf past the
+    extended range: numpy would go through decimal text, which Python
+    refuses for ints of more than 4300 digits."""
+    magnitude = abs(value)
+    shift = magnitude.bit_length() - 64
+    if shift > 0:
+        top, rest = magnitude >> shift, magnitude & ((1 << shift) - 1)
+        half = 1 << (shift - 1)
+        top += rest > half or (rest == half and top & 1)
+        with np.errstate(over="ignore"):
+            magnitude = np.ldexp(np.longdouble(top), min(shift, 20000))
+    else:
+        magnitude = np.longdouble(magnitude)
+    return -magnitude if value < 0 else magnitude
+
+
 def _long_double(value, what):
-    """A number as a long double; a str is read at full precision, as the
-    programs read a number typed at their menus."""
-    try:
-        v = np.longdouble(value)
-    except (TypeError, ValueError):
-        raise TypeError(f"{what} must be a number, not {value!r}") from None
+    """A real number (not a bool) or a str of one as a long double; a str
+    is read at full precision, as the programs read a number typed at
+    their menus.  Anything else (a list, an array, a complex number) is a
+    TypeError, text that is no number a ValueError."""
+    if isinstance(value, str):
+        try:
+            v = np.longdouble(value)
+        except ValueError:
+            raise ValueError(f"{what} must be a number, not {_shown(value)}") from None
+    elif isinstance(value, (bool, np.bool_)) or not isinstance(value, (numbers.Real, np.integer, np.floating)):
+        raise TypeError(f"{what} must be a real number or a str of one, not {type(value).__name__} {_shown(value)}")
+    elif isinstance(value, int):
+        v = _int_as_long_double(value)
+    else:
+        try:
+            v = np.longdouble(value)
+        except TypeError:  # a Real numpy does not know, as fractions.Fraction
+            v = np.longdouble(float(value))
     if not np.isfinite(v):
-        raise ValueError(f"{what} must be finite")
+        raise ValueError(f"{what} must be finite, not {_shown(value)}")
     return np.array([v], dtype=np.longdouble)
 
 
@@ -297,9 +353,11 @@ def pairs_below(graphs, bound, matrix="Q", threads=DEFAULT_THREADS):
 
 def nearest_pairs(graphs, k, matrix="Q", threads=DEFAULT_THREADS):
     """The k nearest pairs (i, j, d), nearest first."""
-    if isinstance(k, bool) or not isinstance(k, (int, np.integer)) or k < 0:
-        raise ValueError(f"k must be a non-negative integer, not {k!r}")
-    return _pairs(_run_search("nearest_pairs", graphs, matrix, int(k), threads=threads))
+    k = _integer(k, "k")
+    if k < 0:
+        raise ValueError(f"k must be a non-negative integer, not {_shown(k)}")
+    # More than every pair is every pair: k is clamped to what the search takes.
+    return _pairs(_run_search("nearest_pairs", graphs, matrix, min(k, 2**64 - 1), threads=threads))
 
 
 def neighbours(graphs, matrix="Q", threads=DEFAULT_THREADS):

@@ -14,6 +14,8 @@
 
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
+#include <cstring>
 #include <limits>
 #include <memory>
 #include <stdexcept>
@@ -31,6 +33,7 @@
 #include "input/graph_input.h"
 #include "input/graph_names.h"
 #include "input/memory_source.h"
+#include "laplacian_rule.h"
 #include "matrix.h"
 #include "parallel.h"
 #include "points/kd_index.h"
@@ -96,45 +99,146 @@ char spectrum_kind(const std::string& name) {
   throw py::value_error("matrix must be \"A\", \"L\" or \"Q\", not \"" + name + "\"");
 }
 
+// ---- the range of the Jacobi method's arithmetic ----
+//
+// A bound B on |entry| under which nothing spectrum() forms overflows, for
+// every order n <= 32: B = 2^979 (about 5.1e294), the largest power of two
+// that is one (the exact limit, about 5.6e294, is not a round number):
+//
+// The method reads the upper triangle and the diagonal, every |a(p, q)| <= B,
+// so the Frobenius norm of the working matrix W starts at ||A||_F <= n B
+// <= 2^5 B.  A rotation is orthogonal and keeps ||W||_F; rounded, each new
+// element is at most three products of old ones with |c|, |s| <= 1 and
+// carries a relative error of a few units u = 2^-64, so ||W||_F grows by at
+// most a factor 1 + 8u a rotation.  Even 2^50 rotations (years of work on
+// 32 x 32 matrices) keep the growth below (1 + 8u)^(2^50) < 1 + 2^-10.  So
+// every element, and above all every diagonal element, stays below
+// 2^5 B (1 + 2^-10), and:
+//   - the measure (the sum of squares of the upper triangle) and x x + y y,
+//     with |x| <= ||W||_F and |y| = |W(j, j) - W(i, i)| / 2 <= ||W||_F, stay
+//     below 2 (2^5 B)^2 (1 + 2^-10)^2 < 2^1970, far from the extended limit
+//     2^16384; omega, s and c are at most 1, and the products and sums of
+//     the rotation at most 4 ||W||_F;
+//   - the rounding to 12 decimals forms W(k, k) 10^12 and converts it to
+//     double, whose limit is 2^1024: with 10^12 < 2^39.8631 and
+//     B = 2^979, |W(k, k)| 10^12 < 2^(5 + 979 + 39.8631) (1 + 2^-10)
+//     < 2^1023.865, a finite double.  This is the binding limit: the matrix
+//     of order 32 with every entry 2^980 has the eigenvalue 2^985, and
+//     2^985 10^12 > 2^1024 becomes infinity.
+// The energy and the distance of such spectra, sums of at most 64 values
+// below 2^1024, are finite too.
+//
+// The other side has no such bound: the rotation of a pivot x whose square
+// underflows (|x| < 2^-8191) with a diagonal difference y as small divides
+// by r = sqrt(x x + y y) = 0, and the spectrum comes out NaN, whereas tiny
+// entries beside a diagonal that sets them apart (y not tiny) give exact
+// spectra.  So the spectra are checked after the method instead.
+constexpr long double largest_entry = 0x1p979L;
+constexpr const char* largest_entry_text = "2^979 (about 5.1e294)";
+
+// "matrix k: " for the k-th of several matrices, "" for a single one.
+std::string matrix_place(std::size_t k, std::size_t count) {
+  return count > 1 ? "matrix " + std::to_string(k) + ": " : std::string();
+}
+
+std::string entry_text(long double value) {
+  char text[64];
+  std::snprintf(text, sizeof text, "%.6Lg", value);
+  return text;
+}
+
+// Throws a ValueError when an entry spectrum() reads (the upper triangle
+// with the diagonal) is not finite or lies above largest_entry.
+void check_entry_range(const symmetric_matrix& m, const std::string& place, const char* built) {
+  for (int p = 0; p < m.order(); ++p) {
+    for (int q = p; q < m.order(); ++q) {
+      const long double value = m.stored(p, q);
+      if (std::fabs(value) <= largest_entry) continue;
+      const std::string entry =
+          place + "entry (" + std::to_string(p + 1) + ", " + std::to_string(q + 1) + ") of " + built + " is ";
+      if (!std::isfinite(value)) throw py::value_error(entry + entry_text(value) + ", not a finite number");
+      throw py::value_error(entry + entry_text(value) + ", above " + largest_entry_text +
+                            ", the largest magnitude for which the Jacobi method's arithmetic stays finite");
+    }
+  }
+}
+
+// Throws a ValueError when the method gave a value that is not finite.
+void check_finite(const std::vector<long double>& values, const std::string& place) {
+  for (const long double value : values) {
+    if (std::isfinite(value)) continue;
+    throw py::value_error(place + "the Jacobi method gave " + entry_text(value) +
+                          ": a rotation's pivot and diagonal difference were so small (below 2^-8191, about "
+                          "1.8e-2466) that their squares underflow the extended format");
+  }
+}
+
+const char* built_name(char kind) {
+  if (kind == 'Q') return "its signless Laplacian Q";
+  if (kind == 'L') return "its Laplacian L";
+  return "the matrix";
+}
+
 std::vector<py::object> spectra(const std::vector<long_array>& arrays, const std::string& matrix, int threads) {
   const char kind = spectrum_kind(matrix);
   const std::vector<square> read = squares_of(arrays);
+  std::vector<symmetric_matrix> built;
+  built.reserve(read.size());
+  for (std::size_t g = 0; g < read.size(); ++g) {
+    built.push_back(graph_matrix(read[g], kind));
+    check_entry_range(built.back(), matrix_place(g, read.size()), built_name(kind));
+  }
   std::vector<std::vector<long double>> found(read.size());
   {
     py::gil_scoped_release released;
     spectral::run_in_parallel(threads, static_cast<std::int64_t>(read.size()), [&](std::int64_t first, std::int64_t last) {
       for (std::int64_t k = first; k < last; ++k) {
         const auto g = static_cast<std::size_t>(k);
-        found[g] = spectral::matrix::spectrum(graph_matrix(read[g], kind));
+        found[g] = spectral::matrix::spectrum(built[g]);
       }
     });
   }
   std::vector<py::object> out;
   out.reserve(found.size());
-  for (const auto& values : found) out.push_back(to_array(values));
+  for (std::size_t g = 0; g < found.size(); ++g) {
+    check_finite(found[g], matrix_place(g, found.size()));
+    out.push_back(to_array(found[g]));
+  }
   return out;
 }
 
 // The energy tool's computation on the Laplacian matrices as read:
 // d = Two_Times_Edges / n, then the sum of |mu - d| in ascending order.
-long_array laplacian_energies(const std::vector<long_array>& arrays, int threads) {
+// With the energies, what the tool's rule finds wrong with each matrix ("" for
+// a graph Laplacian), in the tool's words, for the caller to warn about.
+py::tuple laplacian_energies(const std::vector<long_array>& arrays, int threads) {
   const std::vector<square> read = squares_of(arrays);
+  std::vector<symmetric_matrix> laplacians;
+  std::vector<std::string> problems;
+  laplacians.reserve(read.size());
+  for (std::size_t g = 0; g < read.size(); ++g) {
+    laplacians.emplace_back(read[g].order, read[g].values);
+    check_entry_range(laplacians.back(), matrix_place(g, read.size()), "the matrix");
+    problems.push_back(spectral::energy::laplacian_problem(laplacians.back()));
+  }
   std::vector<long double> energies(read.size());
+  std::vector<std::vector<long double>> spectra_found(read.size());
   {
     py::gil_scoped_release released;
     spectral::run_in_parallel(threads, static_cast<std::int64_t>(read.size()), [&](std::int64_t first, std::int64_t last) {
       for (std::int64_t k = first; k < last; ++k) {
         const auto g = static_cast<std::size_t>(k);
-        const symmetric_matrix m(read[g].order, read[g].values);
-        const std::vector<long double> mu = spectral::matrix::spectrum(m);
+        const symmetric_matrix& m = laplacians[g];
+        spectra_found[g] = spectral::matrix::spectrum(m);
         const long double d = spectral::matrix::Two_Times_Edges(m) / static_cast<long double>(m.order());
         long double energy = 0.0L;
-        for (const long double value : mu) energy = energy + std::fabs(value - d);
+        for (const long double value : spectra_found[g]) energy = energy + std::fabs(value - d);
         energies[g] = energy;
       }
     });
   }
-  return to_array(energies);
+  for (std::size_t g = 0; g < read.size(); ++g) check_finite(spectra_found[g], matrix_place(g, read.size()));
+  return py::make_tuple(to_array(energies), problems);
 }
 
 // The distance tools' distance: p ascending over the longer spectrum, a
@@ -224,14 +328,28 @@ result_type run_search(const py::object& source, int threads, const job_type& jo
   return job(graphs, threads < 1 ? 1 : threads);
 }
 
-// The toolkit's errors as Python's: input that cannot be read is a
-// ValueError, as a wrong argument is; any other failure a RuntimeError.
+// The toolkit's errors as Python's: a file operation the system refused is
+// an OSError with its errno and file, as open() raises it (Python picks the
+// subclass, FileNotFoundError and the like, from the errno); input that
+// cannot be read is a ValueError, as a wrong argument is; any other failure
+// a RuntimeError.
 void translate_toolkit_errors(std::exception_ptr thrown) {
   try {
     if (thrown) std::rethrow_exception(thrown);
   } catch (const spectral::error& failure) {
-    const bool bad_input = failure.kind() == spectral::error_kind::input || failure.kind() == spectral::error_kind::usage;
-    PyErr_SetString(bad_input ? PyExc_ValueError : PyExc_RuntimeError, failure.what());
+    const spectral::error_kind kind = failure.kind();
+    if (const int code = failure.system_code(); code != 0) {
+      // A read the system refused is one whatever the toolkit makes of it.
+      std::string message = failure.what();
+      const std::string reason = std::strerror(code);
+      if (message.find(reason) == std::string::npos) message += ": " + reason;
+      const py::tuple arguments = py::make_tuple(code, message, failure.file());
+      PyErr_SetObject(PyExc_OSError, arguments.ptr());
+    } else if (kind == spectral::error_kind::input || kind == spectral::error_kind::usage) {
+      PyErr_SetString(PyExc_ValueError, failure.what());
+    } else {
+      PyErr_SetString(PyExc_RuntimeError, failure.what());
+    }
   }
 }
 

@@ -2,6 +2,7 @@
 and pair results whose distances are distance()'s, bit for bit."""
 import itertools
 import os
+import pathlib
 import shutil
 import subprocess
 
@@ -147,3 +148,79 @@ def test_the_same_answers_as_spectral_search(graphs_on_7, matrix):
     mine = st.neighbours(path, matrix=matrix)
     assert [f"{g + 1} : {' '.join(str(h + 1) for h in mates)}" for g, mates, _ in mine] == \
         [line.rsplit(" : ", 1)[0] for line in listed]
+
+
+FOUR = ["C~", "Cr", "C^", "CF"]
+
+BAD_NUMBERS = [
+    # (call, error, the module's words)
+    (lambda: st.pairs_below(FOUR, [0.5]), TypeError, "the bound must be a real number or a str of one, not list"),
+    (lambda: st.pairs_below(FOUR, np.array([0.5, 0.6])), TypeError, "the bound must be a real number"),
+    (lambda: st.pairs_below(FOUR, None), TypeError, "not NoneType"),
+    (lambda: st.pairs_below(FOUR, True), TypeError, "not bool"),
+    (lambda: st.pairs_below(FOUR, 1j), TypeError, "not complex"),
+    (lambda: st.pairs_below(FOUR, "half"), ValueError, "the bound must be a number, not 'half'"),
+    (lambda: st.pairs_below(FOUR, 2**16400), ValueError, "must be finite, not an int of 16401 bits"),
+    (lambda: st.histogram(FOUR, [0.25]), TypeError, "the width must be a real number"),
+    (lambda: st.nearest_pairs(FOUR, 2.0), TypeError, "k must be an integer, not float 2.0"),
+    (lambda: st.nearest_pairs(FOUR, "3"), TypeError, "k must be an integer, not str"),
+    (lambda: st.neighbours(FOUR, threads=2.0), TypeError, "threads must be an integer"),
+    (lambda: st.cospectral_classes(FOUR, threads=None), TypeError, "threads must be an integer"),
+    (lambda: st.spectrum("C~", threads="2"), TypeError, "threads must be an integer"),
+    (lambda: st.laplacian_energy("C~", threads=[2]), TypeError, "threads must be an integer"),
+]
+
+
+@pytest.mark.parametrize("call,error,words", BAD_NUMBERS)
+def test_numbers_of_a_wrong_type_are_refused_in_the_modules_words(call, error, words):
+    with pytest.raises(error) as refused:
+        call()
+    assert words in str(refused.value) and "incompatible function arguments" not in str(refused.value)
+
+
+def test_numbers_of_every_real_type_are_taken():
+    import fractions
+    expected = st.pairs_below(FOUR, "2.5")
+    for bound in (2.5, np.float32(2.5), np.longdouble("2.5"), fractions.Fraction(5, 2)):
+        assert st.pairs_below(FOUR, bound) == expected
+    assert st.pairs_below(FOUR, np.int8(3)) == st.pairs_below(FOUR, 3)
+    assert len(st.pairs_below(FOUR, 10**4500)) == 6  # more digits than Python turns into text
+    # A k beyond any count of pairs is every pair, as a large one is.
+    assert st.nearest_pairs(FOUR, 10**30, threads=np.int64(1)) == st.nearest_pairs(FOUR, 6)
+
+
+def test_a_file_the_system_cannot_read_is_an_oserror_with_errno_and_name():
+    # /proc/self/mem opens, but reading its first page fails (EIO).
+    with pytest.raises(OSError) as failed:
+        st.cospectral_classes(pathlib.Path("/proc/self/mem"))
+    assert failed.value.errno and failed.value.filename == "/proc/self/mem"
+
+
+WRITES_NOTHING = """
+import pathlib, resource, sys, numpy as np, spectral_toolkit as st
+lines = ["C~", "Cr", "C^", "CF", "Cr", "CN"]
+path = pathlib.Path(sys.argv[1])
+# From here a write of one byte anywhere ends this process (SIGXFSZ).
+resource.setrlimit(resource.RLIMIT_FSIZE, (0, 0))
+st.spectrum(lines); st.distance(lines[0], lines[1]); st.laplacian_energy(lines)
+list(st.read_graph6(path)); st.open_records(sys.argv[2])
+for graphs in (lines, path):
+    st.cospectral_classes(graphs); st.pairs_below(graphs, 1); st.nearest_pairs(graphs, 3)
+    st.neighbours(graphs); st.histogram(graphs, 0.5)
+print("done")
+"""
+
+
+def test_nothing_is_written_so_a_full_disk_or_temporary_directory_is_no_matter(tmp_path, run_program):
+    # The module keeps everything in memory: under a file size limit of 0
+    # with TMPDIR on an empty directory, every public function still works
+    # and writes no file.
+    import sys
+    (tmp_path / "graphs.g6").write_text("C~\nCr\nC^\nCF\nCr\nCN\n")
+    (tmp_path / "tmp").mkdir()
+    records = run_program("slaplacian_distances", "graphs.txt", "7\n") / "distances.dat"
+    env = dict(os.environ, TMPDIR=str(tmp_path / "tmp"))
+    done = subprocess.run([sys.executable, "-c", WRITES_NOTHING, str(tmp_path / "graphs.g6"), str(records)],
+                          env=env, capture_output=True, text=True, cwd=tmp_path / "tmp")
+    assert (done.returncode, done.stdout, done.stderr) == (0, "done\n", "")
+    assert list((tmp_path / "tmp").iterdir()) == []
