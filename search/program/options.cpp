@@ -1,5 +1,6 @@
 #include "program/options.h"
 
+#include <cctype>
 #include <cerrno>
 #include <cmath>
 #include <cstdlib>
@@ -56,12 +57,15 @@ const char* const usage_text =
 
 namespace {
 
-long double positive_number(const std::string& text, const std::string& what) {
+// `quantity` names what the number is, for a negative one: "a distance".
+long double positive_number(const std::string& text, const std::string& what, const std::string& quantity) {
   char* end = nullptr;
   errno = 0;
   const long double v = std::strtold(text.c_str(), &end);
   if (text.empty() || *end != '\0' || errno != 0 || !std::isfinite(v) || !(v > 0)) {
-    throw error::usage(what + " takes a positive number, not \"" + text + "\"");
+    const bool negative = !text.empty() && *end == '\0' && v < 0;
+    throw error::usage(what + " takes a positive number, not \"" + text + "\"" +
+                       (negative ? " (" + quantity + " is never negative)" : ""));
   }
   return v;
 }
@@ -140,7 +144,7 @@ bool read_run_option(const std::string& a, const std::function<std::string()>& v
     chosen.checkpoint = value();
     if (chosen.checkpoint.empty()) throw error::usage("--checkpoint needs a directory");
   } else if (a == "--memory") {
-    const long double mb = positive_number(value(), "--memory");
+    const long double mb = positive_number(value(), "--memory", "a size");
     if (mb > 1e9L) throw error::usage("--memory takes at most 10^9 MB");
     chosen.memory_bytes = static_cast<std::uint64_t>(mb * 1048576.0L);
   } else if (a == "--geng") {
@@ -168,7 +172,7 @@ std::size_t read_command(command_line& line) {
     chosen.what = command::cospectral;
   } else if (name == "below") {
     chosen.what = command::below;
-    chosen.distance = positive_number(argument("a distance"), "below");
+    chosen.distance = positive_number(argument("a distance"), "below", "a distance");
   } else if (name == "nearest") {
     chosen.what = command::nearest;
     chosen.k = positive_integer(argument("a number of pairs"), "nearest");
@@ -176,7 +180,7 @@ std::size_t read_command(command_line& line) {
     chosen.what = command::neighbours;
   } else if (name == "histogram") {
     chosen.what = command::histogram;
-    chosen.distance = positive_number(argument("a bin width"), "histogram");
+    chosen.distance = positive_number(argument("a bin width"), "histogram", "a bin width");
   } else {
     throw error::usage("unknown command \"" + name + "\"");
   }
@@ -230,7 +234,10 @@ options parse_options(int argc, const char* const* argv) {
       line.chosen.help = true;
       return line.chosen;
     }
-    if (a.size() <= 1 || a[0] != '-') {
+    // A negative number ("-1") is a command's argument, refused there
+    // with the reason, not an unknown option.
+    const bool negative_number = a.size() > 1 && a[0] == '-' && (std::isdigit(static_cast<unsigned char>(a[1])) || a[1] == '.');
+    if (a.size() <= 1 || a[0] != '-' || negative_number) {
       line.words.push_back(a);
       continue;
     }

@@ -1,7 +1,9 @@
 #include "program/run.h"
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <exception>
 #include <new>
 #include <string>
@@ -21,6 +23,26 @@ namespace {
 
 constexpr const char* program = "spectral_search";
 
+// The warnings about what the input held, after the answers.
+void warn_about(const input_checks& checks, command what) {
+  const std::vector<std::string> said = checks.warnings(what != command::cospectral);
+  if (said.empty()) return;
+  std::fflush(stdout);
+  for (const std::string& line : said) std::fprintf(stderr, "%s: %s\n", program, line.c_str());
+}
+
+// What a split run's input holds, for its warnings: rank 0 reads it once
+// more by itself (the parts read it on any rank, or were finished
+// before), so that they are said once.  Graphs from nauty-geng are of one
+// order and numbered in turn, and merge reads no input.
+void warn_about_split_input(const run_request& chosen, const cluster& ranks) {
+  if (!ranks.is_root() || chosen.geng_order > 0 || !chosen.merge_dirs.empty()) return;
+  graph_input input(chosen.input, chosen.format);
+  for (input_graph g; input.next(g);) {
+  }
+  warn_about(input.checks(), chosen.what);
+}
+
 // One process reading the whole input in one pass: the least memory, and
 // the path every split run is tested against.
 void dispatch(const options& chosen) {
@@ -39,6 +61,7 @@ void dispatch(const options& chosen) {
       break;
   }
   out.close();
+  warn_about(input.checks(), chosen.what);
 }
 
 // The spill directory is the rank's TMPDIR, its local disk on a cluster.
@@ -73,7 +96,8 @@ int run_command_line(int argc, const char* const* argv, const cluster& ranks, pa
   if (chosen.help) {
     if (!ranks.is_root()) return 0;
     std::fputs(usage_text, stdout);
-    return std::fflush(stdout) == 0 ? 0 : 2;
+    if (std::fflush(stdout) == 0 && std::ferror(stdout) == 0) return 0;
+    throw error::failure(std::string("writing the help to standard output failed: ") + std::strerror(errno));
   }
   if (ranks.size() > 1 || split_run(chosen)) {
     if (!chosen.merge_dirs.empty()) chosen = merged_run(chosen);
@@ -81,6 +105,7 @@ int run_command_line(int argc, const char* const* argv, const cluster& ranks, pa
     answer_printers printers(out, chosen.names);
     run_split(chosen, ranks, settings_for(observer), printers.sinks());
     out.close();
+    warn_about_split_input(chosen, ranks);
   } else {
     dispatch(chosen);
   }
