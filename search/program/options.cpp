@@ -43,15 +43,23 @@ const char* const usage_text =
     "                     command computes only the parts not yet finished\n"
     "  --part R/M         compute only part R (0 <= R < M) into --checkpoint\n"
     "  --memory MB        in parts: what a rank holds of its parts and of the\n"
-    "                     keys it is sent before it spills them to TMPDIR\n"
+    "                     keys it is sent before it spills them to disk\n"
     "                     (default 4096)\n"
+    "  --spill DIR        spill into DIR (default: TMPDIR, then /tmp), in a\n"
+    "                     directory of the rank's own that is removed at the\n"
+    "                     end and on every way out but SIGKILL\n"
+    "  --output FILE      write the results to FILE, which is replaced only\n"
+    "                     once all of them are written; under mpirun give\n"
+    "                     --output rather than a pipe or a redirection, which\n"
+    "                     mpirun forwards without reporting a failed write\n"
     "  -h, --help         show this help\n"
     "\n"
     "The distance of two graphs is the sum of |x_p - y_p| over their ascending\n"
     "spectra, as the distance tools compute it (x87 Jacobi, 12 decimals); pair\n"
     "lines read \"g1, g2 : d\" as in their reports.  Graph k is the k-th graph\n"
     "of a graph6 input, or the graph whose catalogue header carries number k.\n"
-    "Under mpirun the parts are spread over the ranks, with the same output.\n"
+    "Under mpirun the parts are spread over the ranks, with the same output,\n"
+    "which rank 0 writes (to --output FILE, or through mpirun's standard output).\n"
     "Exit status: 0 on success, 1 for a bad command line, 2 for input that\n"
     "cannot be read or a failure while running.\n";
 
@@ -87,7 +95,8 @@ struct command_line {
   std::vector<std::string> words;
   bool catalogue = false;
   bool names_given = false;
-  bool only_threads = true;  // merge takes its run from the checkpoint
+  bool only_threads = true;  // merge takes its run from the checkpoint (but
+                             // for --threads, --output and --spill)
 };
 
 // --part R/M: part R of M, 0 <= R < M.
@@ -147,6 +156,12 @@ bool read_run_option(const std::string& a, const std::function<std::string()>& v
     const long double mb = positive_number(value(), "--memory", "a size");
     if (mb > 1e9L) throw error::usage("--memory takes at most 10^9 MB");
     chosen.memory_bytes = static_cast<std::uint64_t>(mb * 1048576.0L);
+  } else if (a == "--output") {
+    chosen.output = value();
+    if (chosen.output.empty()) throw error::usage("--output needs a file");
+  } else if (a == "--spill") {
+    chosen.spill = value();
+    if (chosen.spill.empty()) throw error::usage("--spill needs a directory");
   } else if (a == "--geng") {
     const std::int64_t n = positive_integer(value(), "--geng");
     if (n > 32) throw error::usage("--geng takes at most 32 vertices");
@@ -219,7 +234,7 @@ void read_input_and_check(command_line& line, std::size_t used) {
 // merge DIR...: the directories, and no option but --threads.
 options read_merge(command_line& line) {
   if (line.words.size() < 2) throw error::usage("merge needs the checkpoint directories of the parts");
-  if (!line.only_threads) throw error::usage("merge takes its command and options from the checkpoint (only --threads)");
+  if (!line.only_threads) throw error::usage("merge takes its command and options from the checkpoint (only --threads, --output and --spill)");
   line.chosen.merge_dirs.assign(line.words.begin() + 1, line.words.end());
   return line.chosen;
 }
@@ -241,7 +256,7 @@ options parse_options(int argc, const char* const* argv) {
       line.words.push_back(a);
       continue;
     }
-    if (a != "--threads") line.only_threads = false;
+    if (a != "--threads" && a != "--output" && a != "--spill") line.only_threads = false;
     const std::function<std::string()> value = [&]() -> std::string {
       if (k + 1 >= argc) throw error::usage(a + " needs a value");
       return argv[++k];

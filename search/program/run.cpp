@@ -12,6 +12,7 @@
 #include "commands/cospectral.h"
 #include "commands/table_answers.h"
 #include "error.h"
+#include "interrupt_cleanup.h"
 #include "parts/checkpoint.h"
 #include "program/options.h"
 #include "program/printers.h"
@@ -47,7 +48,7 @@ void warn_about_split_input(const run_request& chosen, const cluster& ranks) {
 // the path every split run is tested against.
 void dispatch(const options& chosen) {
   graph_input input(chosen.input, chosen.format);
-  result_output out;
+  result_output out(true, chosen.output);
   answer_printers printers(out, chosen.names);
   switch (chosen.what) {
     case command::cospectral:
@@ -64,10 +65,16 @@ void dispatch(const options& chosen) {
   warn_about(input.checks(), chosen.what);
 }
 
-// The spill directory is the rank's TMPDIR, its local disk on a cluster.
-split_settings settings_for(part_observer* observer) {
+// The spill directory is --spill, else the rank's TMPDIR, its local disk
+// on a cluster.  (Open MPI keeps its session directory in TMPDIR too: a
+// --spill elsewhere keeps a full spill disk from stopping mpirun itself.)
+split_settings settings_for(const options& chosen, part_observer* observer) {
   split_settings settings;
-  if (const char* tmp = std::getenv("TMPDIR"); tmp != nullptr && *tmp != '\0') settings.spill_dir = tmp;
+  if (!chosen.spill.empty()) {
+    settings.spill_dir = chosen.spill;
+  } else if (const char* tmp = std::getenv("TMPDIR"); tmp != nullptr && *tmp != '\0') {
+    settings.spill_dir = tmp;
+  }
   settings.observer = observer;
   return settings;
 }
@@ -86,6 +93,8 @@ options merged_run(const options& chosen) {
   }
   merged.threads = chosen.threads;
   merged.merge_dirs = chosen.merge_dirs;
+  merged.output = chosen.output;
+  merged.spill = chosen.spill;
   return merged;
 }
 
@@ -101,9 +110,11 @@ int run_command_line(int argc, const char* const* argv, const cluster& ranks, pa
   }
   if (ranks.size() > 1 || split_run(chosen)) {
     if (!chosen.merge_dirs.empty()) chosen = merged_run(chosen);
-    result_output out(ranks.is_root());
+    // Rank 0 alone writes the results; under mpirun its standard output
+    // is a pipe to mpirun, which reports no failed write, hence --output.
+    result_output out(ranks.is_root(), chosen.output);
     answer_printers printers(out, chosen.names);
-    run_split(chosen, ranks, settings_for(observer), printers.sinks());
+    run_split(chosen, ranks, settings_for(chosen, observer), printers.sinks());
     out.close();
     warn_about_split_input(chosen, ranks);
   } else {
@@ -136,6 +147,11 @@ int run(int argc, const char* const* argv) { return run(argc, argv, nullptr); }
 
 int run(int argc, const char* const* argv, part_observer* observer) {
   const cluster_session session;
+  // After MPI's start, so that these handlers are the ones that stand: a
+  // signal removes every temporary file of this process (its spill
+  // directories, the --output and checkpoint files being written), and
+  // each rank does so for its own when mpirun passes a signal on.
+  files::install_interrupt_cleanup(program);
   try {
     return run_command_line(argc, argv, session.ranks(), observer);
   } catch (const error& failure) {

@@ -199,6 +199,7 @@ std::vector<int> compute_parts(const run_request& chosen, const std::vector<int>
     computed.push_back(k);
     if (dirs.empty()) {
       store.hold(k, part);
+      if (settings.observer != nullptr) settings.observer->after_part_held(ranks.rank(), static_cast<int>(computed.size()));
       continue;
     }
     checkpoint::write_part(dirs[0], store.description(), k, m, part);
