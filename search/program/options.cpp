@@ -84,6 +84,8 @@ struct command_line {
   bool catalogue = false;
   bool names_given = false;
   bool only_threads = true;  // merge takes its run from the checkpoint
+  bool matrix_given = false;
+  bool energy_answer_given = false;  // --top, --bottom or --width
 };
 
 // --part R/M: part R of M, 0 <= R < M.
@@ -105,6 +107,7 @@ bool read_question_option(const std::string& a, const std::function<std::string(
   if (a == "--matrix") {
     const std::string m = value();
     if (!matrix_of_letter(m, chosen.matrix)) throw error::usage("--matrix takes A, L, Q or S, not \"" + m + "\"");
+    line.matrix_given = true;
   } else if (a == "--catalogue") {
     if (line.catalogue) throw error::usage("one --catalogue at most");
     chosen.input = value();
@@ -119,6 +122,12 @@ bool read_question_option(const std::string& a, const std::function<std::string(
     chosen.list = true;
   } else if (a == "--count") {
     chosen.count_only = true;
+  } else if (a == "--top" || a == "--bottom") {
+    (a == "--top" ? chosen.top : chosen.bottom) = positive_integer(value(), a);
+    line.energy_answer_given = true;
+  } else if (a == "--width") {
+    chosen.distance = positive_number(value(), "--width");
+    line.energy_answer_given = true;
   } else {
     return false;
   }
@@ -177,10 +186,26 @@ std::size_t read_command(command_line& line) {
   } else if (name == "histogram") {
     chosen.what = command::histogram;
     chosen.distance = positive_number(argument("a bin width"), "histogram");
+  } else if (name == "energy") {
+    chosen.what = command::energy;
   } else {
     throw error::usage("unknown command \"" + name + "\"");
   }
   return used;
+}
+
+// energy's answers belong to it alone; it takes L and --top 1 --bottom 1
+// when not told otherwise.
+void check_energy_options(command_line& line) {
+  options& chosen = line.chosen;
+  if (chosen.what != command::energy) {
+    if (chosen.top > 0) throw error::usage("--top belongs to energy");
+    if (chosen.bottom > 0) throw error::usage("--bottom belongs to energy");
+    if (line.energy_answer_given) throw error::usage("--width belongs to energy");
+    return;
+  }
+  if (!line.matrix_given) chosen.matrix = matrix_kind::laplacian;
+  if (!line.energy_answer_given && !chosen.list) chosen.top = chosen.bottom = 1;
 }
 
 // The input file after the command's `used` words, and the options that
@@ -196,7 +221,10 @@ void read_input_and_check(command_line& line, std::size_t used) {
     if (line.catalogue) throw error::usage("a graph6 file and --catalogue together");
     chosen.input = words[used];
   }
-  if (chosen.list && chosen.what != command::cospectral) throw error::usage("--list belongs to cospectral");
+  check_energy_options(line);
+  if (chosen.list && chosen.what != command::cospectral && chosen.what != command::energy) {
+    throw error::usage("--list belongs to cospectral");
+  }
   if (chosen.count_only && chosen.what != command::below) throw error::usage("--count belongs to below");
   if (chosen.geng_order > 0) {
     if (file_given || line.catalogue) throw error::usage("--geng and an input file together");
