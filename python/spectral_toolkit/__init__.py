@@ -327,4 +327,6 @@ def energies(graphs, kind="L", threads=DEFAULT_THREADS):
     computes it: the sum of |x - tr/n| over the spectrum of the matrix kind
     ("A" or "S": the graph energy sum |x|; "L": the Laplacian energy, bit
     for bit laplacian_energy's; "Q": the signless Laplacian energy)."""
+    if kind not in ("A", "L", "Q", "S"):
+        raise ValueError(f'kind must be "A", "L", "Q" or "S", not {kind!r}')
     return _run_search("energies", graphs, kind, threads=threads)
