@@ -17,6 +17,7 @@ take a graph6 file as a ``pathlib.Path``.
     nearest_pairs(graphs, k, matrix="Q")
     neighbours(graphs, matrix="Q")
     histogram(graphs, width, matrix="Q")
+    energies(graphs, kind="L")   numpy.longdouble array, spectral_search energy
     open_records(path, kind=None)  the programs' binary files, memory-mapped
 
 The search commands name graphs by their 0-based position in the input.
@@ -37,7 +38,7 @@ if np.dtype(np.longdouble).itemsize != 16 or np.finfo(np.longdouble).nmant != 63
 
 __all__ = [
     "spectrum", "distance", "laplacian_energy", "read_graph6",
-    "cospectral_classes", "pairs_below", "nearest_pairs", "neighbours", "histogram",
+    "cospectral_classes", "pairs_below", "nearest_pairs", "neighbours", "histogram", "energies",
     "open_records", "record_dtype",
 ]
 
@@ -377,3 +378,13 @@ def histogram(graphs, width, matrix="Q", threads=DEFAULT_THREADS):
         raise ValueError("the width must be positive")
     edges, counts, _pairs_total = _run_search("histogram", graphs, matrix, w, threads=threads)
     return edges, counts
+
+
+def energies(graphs, kind="L", threads=DEFAULT_THREADS):
+    """Every graph's energy, in input order, as spectral_search energy
+    computes it: the sum of |x - tr/n| over the spectrum of the matrix kind
+    ("A" or "S": the graph energy sum |x|; "L": the Laplacian energy, bit
+    for bit laplacian_energy's; "Q": the signless Laplacian energy)."""
+    if kind not in ("A", "L", "Q", "S"):
+        raise ValueError(f'kind must be "A", "L", "Q" or "S", not {kind!r}')
+    return _run_search("energies", graphs, kind, threads=threads)

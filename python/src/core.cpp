@@ -25,6 +25,7 @@
 
 #include "commands/below.h"
 #include "commands/cospectral.h"
+#include "commands/energies.h"
 #include "commands/histogram.h"
 #include "commands/nearest.h"
 #include "commands/neighbours.h"
@@ -230,10 +231,8 @@ py::tuple laplacian_energies(const std::vector<long_array>& arrays, int threads)
         const auto g = static_cast<std::size_t>(k);
         const symmetric_matrix& m = laplacians[g];
         spectra_found[g] = spectral::matrix::spectrum(m);
-        const long double d = spectral::matrix::Two_Times_Edges(m) / static_cast<long double>(m.order());
-        long double energy = 0.0L;
-        for (const long double value : spectra_found[g]) energy = energy + std::fabs(value - d);
-        energies[g] = energy;
+        energies[g] = spectral::matrix::energy_about_mean(spectra_found[g].data(), m.order(),
+                                                          spectral::matrix::Two_Times_Edges(m));
       }
     });
   }
@@ -440,6 +439,17 @@ search::histogram_bins histogram_in(search::graph_input& in, search::matrix_kind
   return bins;
 }
 
+// Every graph's energy in input order: the energy command's tally, listing.
+std::vector<long double> energies_in(search::graph_input& in, search::matrix_kind kind, int threads) {
+  search::energy_answers_asked asked;
+  asked.list = true;
+  search::energy_tally tally(asked);
+  search::tally_energies(in, kind, threads, false, search::input_share{}, tally);
+  std::vector<long double> out;
+  for (const search::graph_energy& e : tally.listed()) out.push_back(e.energy);
+  return out;
+}
+
 }  // namespace
 
 PYBIND11_MODULE(_core, m) {
@@ -485,6 +495,11 @@ PYBIND11_MODULE(_core, m) {
         source, threads, [&](graph_input& in, int workers) { return neighbours_in(in, kind, workers); });
     return py::make_tuple(integer_array(found.graphs), integer_array(found.offsets), integer_array(found.mates),
                           to_array(found.distances));
+  });
+  m.def("energies", [](const py::object& source, const std::string& matrix, int threads) {
+    const auto kind = search_kind(matrix);
+    return to_array(run_search<std::vector<long double>>(
+        source, threads, [&](graph_input& in, int workers) { return energies_in(in, kind, workers); }));
   });
   m.def("histogram", [](const py::object& source, const std::string& matrix, const long_array& value, int threads) {
     const auto kind = search_kind(matrix);

@@ -11,17 +11,19 @@
 
 namespace spectral::search {
 
-enum class command { cospectral, below, nearest, neighbours, histogram };
+enum class command { cospectral, below, nearest, neighbours, histogram, energy };
 
 enum class naming { number, graph6 };
 
 struct question {
   command what = command::cospectral;
-  long double distance = 0;   // below D, histogram WIDTH
+  long double distance = 0;   // below D, histogram WIDTH, energy --width W
   std::int64_t k = 0;         // nearest K
+  std::int64_t top = 0;       // energy --top K
+  std::int64_t bottom = 0;    // energy --bottom K
   matrix_kind matrix = matrix_kind::signless_laplacian;
   naming names = naming::number;
-  bool list = false;          // cospectral --list
+  bool list = false;          // cospectral --list, energy --list
   bool count_only = false;    // below --count
   // The input's name as the histogram reports it ("-" for standard input).
   std::string input = "-";

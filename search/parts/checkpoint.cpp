@@ -39,6 +39,15 @@ std::string distance_text(long double d) {
   return text;
 }
 
+// energy with the answers its parts' tallies hold.
+std::vector<std::string> energy_words(const run_request& chosen) {
+  std::vector<std::string> words = {"energy"};
+  if (chosen.top > 0) words.insert(words.end(), {"--top", std::to_string(chosen.top)});
+  if (chosen.bottom > 0) words.insert(words.end(), {"--bottom", std::to_string(chosen.bottom)});
+  if (chosen.distance > 0) words.insert(words.end(), {"--width", distance_text(chosen.distance)});
+  return words;
+}
+
 std::vector<std::string> words_of(const std::string& description) {
   std::vector<std::string> words;
   std::size_t at = 0;
@@ -100,6 +109,7 @@ std::string describe_run(const run_request& chosen) {
     case command::nearest: words = {"nearest", std::to_string(chosen.k)}; break;
     case command::neighbours: words = {"neighbours"}; break;
     case command::histogram: words = {"histogram", distance_text(chosen.distance)}; break;
+    case command::energy: words = energy_words(chosen); break;
   }
   words.insert(words.end(), {"--matrix", matrix_letter(chosen.matrix), "--names",
                              chosen.names == naming::graph6 ? "graph6" : "number", "--parts",

@@ -25,6 +25,11 @@ const char* const usage_text =
     "  nearest K          the K nearest pairs\n"
     "  neighbours         for every graph its nearest other graph(s)\n"
     "  histogram WIDTH    the number of pairs in each bin [k WIDTH, (k+1) WIDTH)\n"
+    "  energy             every graph's energy, sum |x - tr/n| over the spectrum\n"
+    "                     of its matrix: for A and S the graph energy sum |x|,\n"
+    "                     for L the Laplacian energy sum |x - 2m/n| (as\n"
+    "                     laplacian_energy computes it), for Q the signless\n"
+    "                     one; --matrix L unless told otherwise\n"
     "  merge DIR...       the output of a run whose parts were run one by one\n"
     "                     (--part) into the checkpoint directories DIR\n"
     "\n"
@@ -35,6 +40,14 @@ const char* const usage_text =
     "  --names graph6     write graphs by their graph6 form, not their number\n"
     "  --list             cospectral: each class as a line of graphs\n"
     "  --count            below: only the number of pairs\n"
+    "  --top K            energy: the graphs of the K largest energies, and every\n"
+    "                     graph tied with the K-th; with none of --top,\n"
+    "                     --bottom, --width, --list: --top 1 --bottom 1\n"
+    "  --bottom K         energy: the graphs of the K smallest energies, ties\n"
+    "                     at the K-th all listed\n"
+    "  --width W          energy: the number of graphs in each bin [k W, (k+1) W)\n"
+    "  --list             energy: every graph's energy, in input order (graph6\n"
+    "                     order for --geng)\n"
     "  --threads N        worker threads (default 2)\n"
     "  --geng N           the graphs on N vertices from nauty-geng, each part\n"
     "                     generated where it is computed (implies --names graph6)\n"
@@ -97,6 +110,8 @@ struct command_line {
   bool names_given = false;
   bool only_threads = true;  // merge takes its run from the checkpoint (but
                              // for --threads, --output and --spill)
+  bool matrix_given = false;
+  bool energy_answer_given = false;  // --top, --bottom or --width
 };
 
 // --part R/M: part R of M, 0 <= R < M.
@@ -118,6 +133,7 @@ bool read_question_option(const std::string& a, const std::function<std::string(
   if (a == "--matrix") {
     const std::string m = value();
     if (!matrix_of_letter(m, chosen.matrix)) throw error::usage("--matrix takes A, L, Q or S, not \"" + m + "\"");
+    line.matrix_given = true;
   } else if (a == "--catalogue") {
     if (line.catalogue) throw error::usage("one --catalogue at most");
     chosen.input = value();
@@ -132,6 +148,12 @@ bool read_question_option(const std::string& a, const std::function<std::string(
     chosen.list = true;
   } else if (a == "--count") {
     chosen.count_only = true;
+  } else if (a == "--top" || a == "--bottom") {
+    (a == "--top" ? chosen.top : chosen.bottom) = positive_integer(value(), a);
+    line.energy_answer_given = true;
+  } else if (a == "--width") {
+    chosen.distance = positive_number(value(), "--width", "a bin width");
+    line.energy_answer_given = true;
   } else {
     return false;
   }
@@ -196,10 +218,26 @@ std::size_t read_command(command_line& line) {
   } else if (name == "histogram") {
     chosen.what = command::histogram;
     chosen.distance = positive_number(argument("a bin width"), "histogram", "a bin width");
+  } else if (name == "energy") {
+    chosen.what = command::energy;
   } else {
     throw error::usage("unknown command \"" + name + "\"");
   }
   return used;
+}
+
+// energy's answers belong to it alone; it takes L and --top 1 --bottom 1
+// when not told otherwise.
+void check_energy_options(command_line& line) {
+  options& chosen = line.chosen;
+  if (chosen.what != command::energy) {
+    if (chosen.top > 0) throw error::usage("--top belongs to energy");
+    if (chosen.bottom > 0) throw error::usage("--bottom belongs to energy");
+    if (line.energy_answer_given) throw error::usage("--width belongs to energy");
+    return;
+  }
+  if (!line.matrix_given) chosen.matrix = matrix_kind::laplacian;
+  if (!line.energy_answer_given && !chosen.list) chosen.top = chosen.bottom = 1;
 }
 
 // The input file after the command's `used` words, and the options that
@@ -215,7 +253,10 @@ void read_input_and_check(command_line& line, std::size_t used) {
     if (line.catalogue) throw error::usage("a graph6 file and --catalogue together");
     chosen.input = words[used];
   }
-  if (chosen.list && chosen.what != command::cospectral) throw error::usage("--list belongs to cospectral");
+  check_energy_options(line);
+  if (chosen.list && chosen.what != command::cospectral && chosen.what != command::energy) {
+    throw error::usage("--list belongs to cospectral");
+  }
   if (chosen.count_only && chosen.what != command::below) throw error::usage("--count belongs to below");
   if (chosen.geng_order > 0) {
     if (file_given || line.catalogue) throw error::usage("--geng and an input file together");

@@ -10,6 +10,7 @@
 
 #include "cluster/cluster_session.h"
 #include "commands/cospectral.h"
+#include "commands/energies.h"
 #include "commands/table_answers.h"
 #include "error.h"
 #include "interrupt_cleanup.h"
@@ -59,6 +60,9 @@ void dispatch(const options& chosen) {
     case command::neighbours:
     case command::histogram:
       answer_in_one_pass(chosen, input, chosen.threads, printers.sinks());
+      break;
+    case command::energy:
+      answer_energies(chosen, input, chosen.threads, printers.energies);
       break;
   }
   out.close();
