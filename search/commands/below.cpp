@@ -49,7 +49,46 @@ std::vector<table_pair> held_below(const equal_spectra& groups, const kd_index& 
   return all;
 }
 
+// The pairs of graphs, one of group x and one of group y (x == y: two of
+// one group), that the filter wants: a call for each, but no distance.
+std::uint64_t wanted_weight(const equal_spectra& groups, std::size_t x, std::size_t y, const pair_filter& wanted) {
+  const std::uint32_t* a = groups.members(x);
+  const std::uint32_t* b = groups.members(y);
+  const std::size_t na = groups.group_size(x);
+  const std::size_t nb = groups.group_size(y);
+  std::uint64_t weight = 0;
+  for (std::size_t i = 0; i < na; ++i) {
+    for (std::size_t j = x == y ? i + 1 : 0; j < nb; ++j) weight += wanted(std::min(a[i], b[j]), std::max(a[i], b[j]));
+  }
+  return weight;
+}
+
 }  // namespace
+
+std::uint64_t count_below(const search_points& table, long double bound, int threads, const pair_filter& wanted,
+                          const char* label) {
+  const equal_spectra groups(table);
+  const kd_index index(groups);
+  const auto weight = [&](std::size_t x, std::size_t y) -> std::uint64_t {
+    if (wanted) return wanted_weight(groups, x, y, wanted);
+    const std::uint64_t m = groups.group_size(x);
+    return x == y ? m * (m - 1) / 2 : m * groups.group_size(y);
+  };
+  std::vector<std::uint64_t> found(static_cast<std::size_t>(threads), 0);
+  const double radius = static_cast<double>(bound) + groups.slack();
+  for_pairs_within(groups, index, radius, [bound](long double e) { return e < bound; }, whole_work, threads,
+                   label, {}, [&](const table_pair& p, int worker) {
+                     found[static_cast<std::size_t>(worker)] += weight(p.first, p.second);
+                   });
+  std::uint64_t count = 0;
+  for (const std::uint64_t n : found) count += n;
+  if (0 < bound) {
+    for (std::size_t g = 0; g < groups.size(); ++g) {
+      if (groups.group_size(g) > 1) count += weight(g, g);
+    }
+  }
+  return count;
+}
 
 void refuse_memory() {
   throw spectral::error::failure(

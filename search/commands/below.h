@@ -47,6 +47,13 @@ std::uint64_t below_count(const equal_spectra& groups, const kd_index& index, lo
 // Refuses a below listing whose pairs exceed --memory (a failure).
 [[noreturn]] void refuse_memory();
 
+// How many pairs (i, j), i < j, of a table's graphs that the filter wants
+// lie at exact distance below bound: counted over the table's groups of
+// equal spectra, holding no pair (with a filter, asking it of every pair
+// of graphs a group pair stands for).
+std::uint64_t count_below(const search_points& table, long double bound, int threads, const pair_filter& wanted,
+                          const char* label = "pairs below");
+
 // What one group pair held costs: itself, and as much again while the
 // vector it is in grows.
 constexpr std::uint64_t held_pair_bytes = 2 * sizeof(table_pair);
