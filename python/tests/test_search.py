@@ -147,3 +147,12 @@ def test_the_same_answers_as_spectral_search(graphs_on_7, matrix):
     mine = st.neighbours(path, matrix=matrix)
     assert [f"{g + 1} : {' '.join(str(h + 1) for h in mates)}" for g, mates, _ in mine] == \
         [line.rsplit(" : ", 1)[0] for line in listed]
+
+
+def test_nearest_pairs_among_many_equal_graphs_come_without_every_pair():
+    # 300000 copies of one graph: C(300000, 2) pairs at 0, of which the
+    # first three are wanted; the search counts them and takes three.
+    graphs = [np.array([[0, 1], [1, 0]])] * 300000
+    nearest = st.nearest_pairs(graphs, 3)
+    assert [(i, j) for i, j, _ in nearest] == [(0, 1), (0, 2), (0, 3)]
+    assert all(d == 0 for _, _, d in nearest)
