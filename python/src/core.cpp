@@ -37,6 +37,7 @@
 #include "laplacian_rule.h"
 #include "matrix.h"
 #include "parallel.h"
+#include "points/equal_spectra.h"
 #include "points/kd_index.h"
 #include "points/screened_spectra.h"
 #include "points/spectra_table.h"
@@ -369,25 +370,24 @@ struct numbered_pairs {
   std::vector<long double> distance;
 };
 
-numbered_pairs numbered(const std::vector<search::table_pair>& pairs, const search::graph_names& names) {
-  numbered_pairs out;
-  for (const search::table_pair& p : pairs) {
-    out.first.push_back(names.number(p.first));
-    out.second.push_back(names.number(p.second));
-    out.distance.push_back(p.distance);
-  }
-  return out;
-}
-
 // below D (the tools' "less than": d < D - tolerance) or nearest K over the
 // screened spectra of the input.
+// The search runs over the groups of equal spectra, as the program's does;
+// the pairs are collected as they come, in order.
 template <typename search_type>
 numbered_pairs near_pairs(search::graph_input& in, search::matrix_kind kind, int threads, const search_type& find) {
   search::graph_names names(false);
   const search::screened_spectra table(in, kind, threads, names);
   search::check_table_size(table);
-  const search::kd_index index(table);
-  return numbered(find(table, index, names), names);
+  const search::equal_spectra groups(table);
+  const search::kd_index index(groups);
+  numbered_pairs out;
+  find(groups, index, names, [&](const search::table_pair& p) {
+    out.first.push_back(names.number(p.first));
+    out.second.push_back(names.number(p.second));
+    out.distance.push_back(p.distance);
+  });
+  return out;
 }
 
 // Pairs as three arrays: first and second graph numbers, distances.
@@ -476,16 +476,17 @@ PYBIND11_MODULE(_core, m) {
     const auto kind = search_kind(matrix);
     const long double d = single_value(value);
     return pair_arrays(run_search<numbered_pairs>(source, threads, [&](graph_input& in, int workers) {
-      return near_pairs(in, kind, workers, [&](const auto& table, const auto& index, const auto& names) {
-        return spectral::search::below_pairs(table, index, names, d, workers, spectral::search::single_process());
+      return near_pairs(in, kind, workers, [&](const auto& groups, const auto& index, const auto& names, const auto& emit) {
+        spectral::search::below_pairs(groups, index, names, d, workers, spectral::search::single_process(),
+                                      std::numeric_limits<std::uint64_t>::max(), emit);
       });
     }));
   });
   m.def("nearest_pairs", [](const py::object& source, const std::string& matrix, std::uint64_t k, int threads) {
     const auto kind = search_kind(matrix);
     return pair_arrays(run_search<numbered_pairs>(source, threads, [&](graph_input& in, int workers) {
-      return near_pairs(in, kind, workers, [&](const auto& table, const auto& index, const auto& names) {
-        return spectral::search::nearest_pairs(table, index, names, k, workers, spectral::search::single_process());
+      return near_pairs(in, kind, workers, [&](const auto& groups, const auto& index, const auto& names, const auto& emit) {
+        spectral::search::nearest_pairs(groups, index, names, k, workers, spectral::search::single_process(), emit);
       });
     }));
   });

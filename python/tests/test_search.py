@@ -224,3 +224,12 @@ def test_nothing_is_written_so_a_full_disk_or_temporary_directory_is_no_matter(t
                           env=env, capture_output=True, text=True, cwd=tmp_path / "tmp")
     assert (done.returncode, done.stdout, done.stderr) == (0, "done\n", "")
     assert list((tmp_path / "tmp").iterdir()) == []
+
+
+def test_nearest_pairs_among_many_equal_graphs_come_without_every_pair():
+    # 300000 copies of one graph: C(300000, 2) pairs at 0, of which the
+    # first three are wanted; the search counts them and takes three.
+    graphs = [np.array([[0, 1], [1, 0]])] * 300000
+    nearest = st.nearest_pairs(graphs, 3)
+    assert [(i, j) for i, j, _ in nearest] == [(0, 1), (0, 2), (0, 3)]
+    assert all(d == 0 for _, _, d in nearest)

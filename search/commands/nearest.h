@@ -16,12 +16,14 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 #include "byte_layout.h"
 #include "cluster/cluster.h"
 #include "commands/near_pairs.h"
 #include "input/graph_names.h"
+#include "points/equal_spectra.h"
 #include "points/kd_index.h"
 #include "points/search_points.h"
 
@@ -49,11 +51,14 @@ class nearest_candidates {
 // the order of pairs.  Returns how many the answer has: min(K, all pairs).
 std::uint64_t search_nearest(std::uint64_t k, std::uint64_t graphs, double slack, nearest_candidates& candidates);
 
-// nearest K over a table every rank holds, each rank taking its share of
-// the pairs: on rank 0 the answer, in the order of pairs (an empty list
-// elsewhere).  Collective.
-std::vector<table_pair> nearest_pairs(const search_points& table, const kd_index& index, const graph_names& names,
-                                      std::uint64_t k, int threads, const cluster& ranks);
+// nearest K over the groups of equal spectra of a table every rank holds
+// (index: over the groups), each rank taking its share of the group pairs:
+// on rank 0 the answer, in the order of pairs, to emit.  Each round counts
+// the pairs of graphs a group pair stands for, and a rank holds only the
+// group pairs that may be among the K first (member_pairs.h: keep_first).
+// Collective.
+void nearest_pairs(const equal_spectra& groups, const kd_index& index, const graph_names& names, std::uint64_t k,
+                   int threads, const cluster& ranks, const std::function<void(const table_pair&)>& emit);
 
 // The count-th least of every rank's values (the largest of them, with
 // fewer), on every rank; 0 with none.  Each rank sends its `count` least

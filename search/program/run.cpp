@@ -59,7 +59,7 @@ void dispatch(const options& chosen) {
     case command::nearest:
     case command::neighbours:
     case command::histogram:
-      answer_in_one_pass(chosen, input, chosen.threads, printers.sinks());
+      answer_in_one_pass(chosen, input, chosen.threads, chosen.memory_bytes, printers.sinks());
       break;
     case command::energy:
       answer_energies(chosen, input, chosen.threads, printers.energies);
