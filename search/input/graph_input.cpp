@@ -5,6 +5,7 @@
 #include <cstring>
 #include <utility>
 
+#include "arithmetic/graph_matrices.h"
 #include "file_io.h"
 #include "input/catalogue_source.h"
 #include "input/graph6_source.h"
@@ -39,7 +40,21 @@ graph_input::graph_input(const std::string& file_name, input_format format)
 
 graph_input::graph_input(std::unique_ptr<graph_source> source) : source_(std::move(source)) {}
 
+void graph_input::leave_out_disconnected(std::function<void(const input_graph&)> left_out) {
+  connected_only_ = true;
+  left_out_ = std::move(left_out);
+}
+
 bool graph_input::next(input_graph& out) {
+  while (read(out)) {
+    if (!connected_only_ || is_connected(out.g)) return true;
+    ++disconnected_;
+    if (left_out_) left_out_(out);
+  }
+  return false;
+}
+
+bool graph_input::read(input_graph& out) {
   try {
     return source_->next(out);
   } catch (const error& failed) {

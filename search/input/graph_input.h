@@ -4,6 +4,7 @@
 #ifndef SPECTRAL_SEARCH_INPUT_GRAPH_INPUT_H
 #define SPECTRAL_SEARCH_INPUT_GRAPH_INPUT_H
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -31,8 +32,19 @@ class graph_input {
   // Graphs of order 0 met and left out (they keep their number).
   long long empty_graphs() const { return source_->empty_graphs(); }
 
+  // From now on, graphs that are not connected are left out (they keep
+  // their number); each is handed to `left_out` first, unless it is empty.
+  void leave_out_disconnected(std::function<void(const input_graph&)> left_out);
+  // The graphs left out so.
+  long long disconnected_graphs() const { return disconnected_; }
+
  private:
+  bool read(input_graph& out);
+
   std::unique_ptr<graph_source> source_;
+  bool connected_only_ = false;
+  std::function<void(const input_graph&)> left_out_;
+  long long disconnected_ = 0;
 };
 
 // The graph6 form of g, for --names graph6.

@@ -67,10 +67,11 @@ class histogram_printer : public histogram_sink {
 // The printers over one output, as the commands take them.
 struct answer_printers {
   answer_printers(result_output& out, naming names)
-      : cospectral(names, out), pairs(out, names), neighbours(out, names), histogram(out) {}
+      : cospectral(names, out), table(names, out), pairs(out, names), neighbours(out, names), histogram(out) {}
   answer_sinks sinks() { return {cospectral, pairs, neighbours, histogram}; }
 
   cospectral_printer cospectral;
+  cospectral_table_printer table;
   pair_printer pairs;
   neighbour_printer neighbours;
   histogram_printer histogram;
