@@ -83,10 +83,14 @@ TEST(MatrixTable, ASingleDistanceMatrixSkipsEachGraphThatIsNotConnected) {
   const run_result near = f.dir.run(search + " below 1e-9 --matrix D graphs.g6");
   EXPECT_EQ(near.status, 3);
   EXPECT_EQ(near.out, "3, 4 : 0\n");
-  const run_result connected = f.dir.run(search + " cospectral --matrix D --connected graphs.g6");
-  EXPECT_EQ(connected.status, 0);
-  EXPECT_EQ(connected.out, counts);
-  EXPECT_EQ(connected.err, "");
+  // --connected, in one pass and in parts (a checkpoint records it, and a
+  // rerun reads the run back from there).
+  for (const char* how : {"", " --parts 2", " --parts 2 --checkpoint ck", " --parts 2 --checkpoint ck"}) {
+    const run_result connected = f.dir.run(search + " cospectral --matrix DL --connected graphs.g6" + how);
+    EXPECT_EQ(connected.status, 0) << how;
+    EXPECT_EQ(connected.out, counts) << how;
+    EXPECT_EQ(connected.err.find("not connected"), std::string::npos) << how;
+  }
   // Matrices that take every graph warn of none.
   const run_result n = f.dir.run(search + " cospectral --matrix N graphs.g6");
   EXPECT_EQ(n.status, 0);
