@@ -1,5 +1,6 @@
 // The graphs nauty-geng generates for one part of a run: the output of
-// `nauty-geng -q N k/m` (with -c, the connected graphs only), read through a pipe while geng writes it.
+// `nauty-geng -q N k/m` (-q -c: the connected graphs only), read through a
+// pipe while geng writes it.
 #ifndef SPECTRAL_SEARCH_INPUT_GENG_SOURCE_H
 #define SPECTRAL_SEARCH_INPUT_GENG_SOURCE_H
 

@@ -33,7 +33,7 @@ class graph_input {
   long long empty_graphs() const { return source_->empty_graphs(); }
 
   // From now on, graphs that are not connected are left out (they keep
-  // their number); each is handed to `left_out` first, unless it is empty.
+  // their number); each is handed to `left_out` first, when it is set.
   void leave_out_disconnected(std::function<void(const input_graph&)> left_out);
   // The graphs left out so.
   long long disconnected_graphs() const { return disconnected_; }

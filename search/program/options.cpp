@@ -58,7 +58,8 @@ const char* const usage_text =
     "of a graph6 input, or the graph whose catalogue header carries number k.\n"
     "Under mpirun the parts are spread over the ranks, with the same output.\n"
     "Exit status: 0 on success, 1 for a bad command line, 2 for input that\n"
-    "cannot be read or a failure while running.\n";
+    "cannot be read or a failure while running, 3 when D, DL or DQ skipped\n"
+    "graphs that are not connected (each named on standard error).\n";
 
 namespace {
 

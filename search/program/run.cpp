@@ -7,7 +7,6 @@
 #include <string>
 
 #include "cluster/cluster_session.h"
-#include "arithmetic/graph_matrices.h"
 #include "commands/cospectral.h"
 #include "commands/cospectral_table.h"
 #include "commands/table_answers.h"
