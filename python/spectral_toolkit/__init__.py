@@ -182,12 +182,30 @@ def _threads(threads):
     return threads
 
 
+# The search's matrices beyond the distance tools' A, L and Q: their spectra
+# are computed from the graph as the search computes them.
+_SEARCH_ONLY_MATRICES = ("S", "N", "D", "DL", "DQ")
+_SEARCH_MATRICES = ("A", "L", "Q") + _SEARCH_ONLY_MATRICES
+
+
 def _matrix_name(matrix, given):
     if matrix == "given":
         return "A", True
-    if matrix not in ("A", "L", "Q"):
-        raise ValueError(f'matrix must be "A", "L", "Q" or "given", not {matrix!r}')
+    if matrix not in _SEARCH_MATRICES:
+        raise ValueError(f'matrix must be "A", "L", "Q", "S", "N", "D", "DL", "DQ" or "given", not {matrix!r}')
+    if given and matrix in _SEARCH_ONLY_MATRICES:
+        raise ValueError(f'a given matrix is read as A, L or Q, not {matrix!r}')
     return matrix, given
+
+
+def _spectra_of(items, kind, given, threads):
+    if kind in _SEARCH_ONLY_MATRICES:
+        arrays = [np.ascontiguousarray(_adjacency(item), dtype=np.uint8) for item in items]
+        for a in arrays:
+            if a.shape[0] > MAX_GRAPH6_ORDER:
+                raise ValueError(f"order {a.shape[0]} is above {MAX_GRAPH6_ORDER}, the most the search takes")
+        return _core.graph_spectra(arrays, kind, threads)
+    return _core.spectra([_read_matrix(item, given) for item in items], kind, threads)
 
 
 def _read_matrix(g, given):
@@ -202,7 +220,10 @@ def _read_matrix(g, given):
 def spectrum(g, matrix="Q", given=False, threads=DEFAULT_THREADS):
     """The spectrum the distance tools store in "array.dat": the eigenvalues
     of the adjacency matrix A, of L = D - A or of Q = D + A (matrix="A", "L",
-    "Q"), rounded to 12 decimals, ascending, as numpy.longdouble.
+    "Q"), rounded to 12 decimals, ascending, as numpy.longdouble.  The
+    search's other matrices as spectral_search computes them: "S" (Seidel
+    J - I - 2A), "N" (normalized Laplacian), "D" (distance), "DL" and "DQ"
+    (distance Laplacian and signless Laplacian; connected graphs only).
 
     With given=True (or matrix="given") the array is taken as the matrix a
     catalogue holds, any symmetric real matrix, and matrix="L"/"Q" build
@@ -210,7 +231,7 @@ def spectrum(g, matrix="Q", given=False, threads=DEFAULT_THREADS):
     arrays."""
     kind, given = _matrix_name(matrix, given)
     single, items = _graphs(g, "spectrum")
-    found = _core.spectra([_read_matrix(item, given) for item in items], kind, _threads(threads))
+    found = _spectra_of(items, kind, given, _threads(threads))
     return found[0] if single else found
 
 
@@ -220,7 +241,7 @@ def distance(g, h, matrix="Q", given=False):
     kind, given = _matrix_name(matrix, given)
     if not (_is_single(g) and _is_single(h)):
         raise TypeError("distance takes two graphs")
-    x, y = _core.spectra([_read_matrix(g, given), _read_matrix(h, given)], kind, 1)
+    x, y = _spectra_of([g, h], kind, given, 1)
     return _core.spectral_distance(x, y)[0]
 
 
@@ -284,8 +305,10 @@ def _search_source(graphs):
 
 
 def _run_search(name, graphs, matrix, *arguments, threads):
-    if matrix not in ("A", "L", "Q", "S"):
-        raise ValueError(f'matrix must be "A", "L", "Q" or "S", not {matrix!r}')
+    letters = _SEARCH_MATRICES + (("AC",) if name == "cospectral_classes" else ())
+    if matrix not in letters:
+        listed = ", ".join(f'"{m}"' for m in letters[:-1])
+        raise ValueError(f'matrix must be {listed} or "{letters[-1]}", not {matrix!r}')
     file_name, arrays = _search_source(graphs)
     return getattr(_core, name)(file_name if arrays is None else arrays, matrix, *arguments, _threads(threads))
 
@@ -340,7 +363,9 @@ def cospectral_classes(graphs, matrix="Q", threads=DEFAULT_THREADS):
     """The classes of two or more graphs with equal characteristic
     polynomials (exact integers, no floating point), as tuples of positions,
     each in input order, the classes ordered by their first graph.  matrix
-    "A", "L", "Q" or "S" (Seidel)."""
+    "A", "L", "Q", "S" (Seidel), "N" (normalized Laplacian, rational
+    coefficients), "D", "DL", "DQ" (distance matrices; every graph must be
+    connected) or "AC" (the generalized spectrum: A and the complement's A)."""
     found = _run_search("cospectral_classes", graphs, matrix, threads=threads)
     return [tuple(g - 1 for g in members) for members in found]
 

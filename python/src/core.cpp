@@ -23,6 +23,8 @@
 #include <utility>
 #include <vector>
 
+#include "arithmetic/exact_spectrum.h"
+#include "arithmetic/graph_matrices.h"
 #include "commands/below.h"
 #include "commands/cospectral.h"
 #include "commands/energies.h"
@@ -273,10 +275,57 @@ byte_array decode_graph6(const py::bytes& data) {
 
 // ---- the search's commands ----
 
-spectral::search::matrix_kind search_kind(const std::string& name) {
+// The matrix a letter names; the distance searches (`spectrum` true) take
+// every one but AC.
+spectral::search::matrix_kind search_kind(const std::string& name, bool spectrum = false) {
   spectral::search::matrix_kind kind;
-  if (spectral::search::matrix_of_letter(name, kind)) return kind;
-  throw py::value_error("matrix must be \"A\", \"L\", \"Q\" or \"S\", not \"" + name + "\"");
+  if (spectral::search::matrix_of_letter(name, kind) && (!spectrum || spectral::search::has_spectrum(kind))) {
+    return kind;
+  }
+  throw py::value_error(std::string("matrix must be ") + (spectrum ? "" : "\"AC\", ") +
+                        "\"A\", \"L\", \"Q\", \"S\", \"N\", \"D\", \"DL\" or \"DQ\", not \"" + name + "\"");
+}
+
+// The spectra of the search's matrices (every letter with a spectrum), from
+// 0/1 adjacency matrices: the x87 Jacobi spectra the search computes,
+// rounded to 12 decimals.  A graph that is not connected has no D, DL or DQ:
+// a ValueError naming its position.
+std::vector<py::object> graph_spectra(const std::vector<byte_array>& arrays, const std::string& matrix, int threads) {
+  const spectral::search::matrix_kind kind = search_kind(matrix, true);
+  std::vector<spectral::graph6::graph> graphs;
+  for (const byte_array& a : arrays) {
+    if (a.ndim() != 2 || a.shape(0) != a.shape(1) || a.shape(0) > spectral::graph6::max_order) {
+      throw py::value_error("a square 0/1 matrix of order at most 62 was expected");
+    }
+    spectral::graph6::graph g;
+    g.order = static_cast<int>(a.shape(0));
+    for (int i = 0; i < g.order; ++i) {
+      for (int j = i + 1; j < g.order; ++j) {
+        if (a.data()[i * g.order + j] != 0) g.connect(i, j);
+      }
+    }
+    if (spectral::search::needs_connected(kind) && !spectral::search::is_connected(g)) {
+      throw py::value_error("graph " + std::to_string(graphs.size()) + " is not connected: it has no " + matrix);
+    }
+    graphs.push_back(g);
+  }
+  std::vector<std::vector<long double>> found(graphs.size());
+  {
+    py::gil_scoped_release released;
+    spectral::run_in_parallel(threads, static_cast<std::int64_t>(graphs.size()), [&](std::int64_t first, std::int64_t last) {
+      std::vector<std::int64_t> ticks;
+      for (std::int64_t k = first; k < last; ++k) {
+        const auto g = static_cast<std::size_t>(k);
+        ticks.assign(static_cast<std::size_t>(graphs[g].order), 0);
+        spectral::search::exact_spectrum_ticks(graphs[g], kind, ticks.data());
+        for (const std::int64_t t : ticks) found[g].push_back(spectral::search::tick_value(t));
+      }
+    });
+  }
+  std::vector<py::object> out;
+  out.reserve(found.size());
+  for (const auto& values : found) out.push_back(to_array(values));
+  return out;
 }
 
 // The graphs of a search: a graph6 file named by the caller, or graphs
@@ -319,12 +368,19 @@ class search_input {
   bool from_file_ = false;
 };
 
-// Runs a search without the interpreter lock.
+// Runs a search without the interpreter lock.  Under D, DL and DQ a graph
+// that is not connected is a ValueError naming it.
 template <typename result_type, typename job_type>
-result_type run_search(const py::object& source, int threads, const job_type& job) {
+result_type run_search(const py::object& source, spectral::search::matrix_kind kind, int threads, const job_type& job) {
   search_input input(source);
   py::gil_scoped_release released;
   spectral::search::graph_input graphs = input.take();
+  if (spectral::search::needs_connected(kind)) {
+    graphs.leave_out_disconnected([](const spectral::search::input_graph& g) {
+      throw spectral::error::in_input("", "graph " + std::to_string(g.number) + " is not connected: it has no distance matrix",
+                                      g.line, g.number);
+    });
+  }
   return job(graphs, threads < 1 ? 1 : threads);
 }
 
@@ -372,22 +428,26 @@ struct numbered_pairs {
 
 // below D (the tools' "less than": d < D - tolerance) or nearest K over the
 // screened spectra of the input.
-// The search runs over the groups of equal spectra, as the program's does;
-// the pairs are collected as they come, in order.
+// The search runs over the groups of equal spectra, as the program's does,
+// the pairs collected as they come, in order; over the screen where its
+// proof holds, every exact spectrum otherwise, as the program does.
 template <typename search_type>
 numbered_pairs near_pairs(search::graph_input& in, search::matrix_kind kind, int threads, const search_type& find) {
   search::graph_names names(false);
-  const search::screened_spectra table(in, kind, threads, names);
-  search::check_table_size(table);
-  const search::equal_spectra groups(table);
-  const search::kd_index index(groups);
-  numbered_pairs out;
-  find(groups, index, names, [&](const search::table_pair& p) {
-    out.first.push_back(names.number(p.first));
-    out.second.push_back(names.number(p.second));
-    out.distance.push_back(p.distance);
-  });
-  return out;
+  const auto answer = [&](const search::search_points& table) {
+    search::check_table_size(table);
+    const search::equal_spectra groups(table);
+    const search::kd_index index(groups);
+    numbered_pairs out;
+    find(groups, index, names, [&](const search::table_pair& p) {
+      out.first.push_back(names.number(p.first));
+      out.second.push_back(names.number(p.second));
+      out.distance.push_back(p.distance);
+    });
+    return out;
+  };
+  if (!search::screen_applies(kind)) return answer(search::spectra_table(in, kind, threads, names));
+  return answer(search::screened_spectra(in, kind, threads, names));
 }
 
 // Pairs as three arrays: first and second graph numbers, distances.
@@ -461,6 +521,7 @@ PYBIND11_MODULE(_core, m) {
   py::register_exception_translator(&translate_toolkit_errors);
 
   m.def("spectra", &spectra, py::arg("matrices"), py::arg("matrix"), py::arg("threads"));
+  m.def("graph_spectra", &graph_spectra, py::arg("adjacency"), py::arg("matrix"), py::arg("threads"));
   m.def("laplacian_energies", &laplacian_energies, py::arg("laplacians"), py::arg("threads"));
   m.def("spectral_distance", &spectral_distance, py::arg("x"), py::arg("y"));
   m.def("decode_graph6", &decode_graph6, py::arg("line"));
@@ -468,14 +529,14 @@ PYBIND11_MODULE(_core, m) {
   m.def("cospectral_classes", [](const py::object& source, const std::string& matrix, int threads) {
     const auto kind = search_kind(matrix);
     return run_search<std::vector<std::vector<std::int64_t>>>(
-        source, threads, [kind](graph_input& in, int workers) { return spectral::search::cospectral_classes(in, kind, workers); });
+        source, kind, threads, [kind](graph_input& in, int workers) { return spectral::search::cospectral_classes(in, kind, workers); });
   });
   // D and WIDTH come as one-element longdouble arrays: a Python float would
   // lose the digits a long double read from text keeps.
   m.def("pairs_below", [](const py::object& source, const std::string& matrix, const long_array& value, int threads) {
-    const auto kind = search_kind(matrix);
+    const auto kind = search_kind(matrix, true);
     const long double d = single_value(value);
-    return pair_arrays(run_search<numbered_pairs>(source, threads, [&](graph_input& in, int workers) {
+    return pair_arrays(run_search<numbered_pairs>(source, kind, threads, [&](graph_input& in, int workers) {
       return near_pairs(in, kind, workers, [&](const auto& groups, const auto& index, const auto& names, const auto& emit) {
         spectral::search::below_pairs(groups, index, names, d, workers, spectral::search::single_process(),
                                       std::numeric_limits<std::uint64_t>::max(), emit);
@@ -483,31 +544,34 @@ PYBIND11_MODULE(_core, m) {
     }));
   });
   m.def("nearest_pairs", [](const py::object& source, const std::string& matrix, std::uint64_t k, int threads) {
-    const auto kind = search_kind(matrix);
-    return pair_arrays(run_search<numbered_pairs>(source, threads, [&](graph_input& in, int workers) {
+    const auto kind = search_kind(matrix, true);
+    return pair_arrays(run_search<numbered_pairs>(source, kind, threads, [&](graph_input& in, int workers) {
       return near_pairs(in, kind, workers, [&](const auto& groups, const auto& index, const auto& names, const auto& emit) {
         spectral::search::nearest_pairs(groups, index, names, k, workers, spectral::search::single_process(), emit);
       });
     }));
   });
   m.def("neighbours", [](const py::object& source, const std::string& matrix, int threads) {
-    const auto kind = search_kind(matrix);
+    const auto kind = search_kind(matrix, true);
     const auto found = run_search<numbered_neighbours>(
-        source, threads, [&](graph_input& in, int workers) { return neighbours_in(in, kind, workers); });
+        source, kind, threads, [&](graph_input& in, int workers) { return neighbours_in(in, kind, workers); });
     return py::make_tuple(integer_array(found.graphs), integer_array(found.offsets), integer_array(found.mates),
                           to_array(found.distances));
   });
   m.def("energies", [](const py::object& source, const std::string& matrix, int threads) {
     const auto kind = search_kind(matrix);
+    if (!spectral::search::energy_applies(kind)) {
+      throw py::value_error("kind must be \"A\", \"L\", \"Q\" or \"S\", not \"" + matrix + "\"");
+    }
     return to_array(run_search<std::vector<long double>>(
-        source, threads, [&](graph_input& in, int workers) { return energies_in(in, kind, workers); }));
+        source, kind, threads, [&](graph_input& in, int workers) { return energies_in(in, kind, workers); }));
   });
   m.def("histogram", [](const py::object& source, const std::string& matrix, const long_array& value, int threads) {
-    const auto kind = search_kind(matrix);
+    const auto kind = search_kind(matrix, true);
     const long double width = single_value(value);
     if (!(width > 0) || !std::isfinite(width)) throw py::value_error("the bin width must be positive and finite");
     const spectral::search::histogram_bins h = run_search<spectral::search::histogram_bins>(
-        source, threads, [&](graph_input& in, int workers) { return histogram_in(in, kind, width, workers); });
+        source, kind, threads, [&](graph_input& in, int workers) { return histogram_in(in, kind, width, workers); });
     py::array_t<std::uint64_t> counts(static_cast<py::ssize_t>(h.counts.size()));
     std::copy(h.counts.begin(), h.counts.end(), counts.mutable_data());
     std::vector<long double> edges(h.counts.size() + 1);

@@ -116,7 +116,7 @@ def test_bad_matrices_and_arguments_are_refused_clearly():
     with pytest.raises(TypeError, match="given=True"):
         st.spectrum("C~", given=True)
     with pytest.raises(ValueError, match="matrix must be"):
-        st.spectrum(nx.path_graph(3), matrix="S")
+        st.spectrum(nx.path_graph(3), matrix="X")
     with pytest.raises(TypeError, match="two graphs"):
         st.distance([nx.path_graph(3)], nx.path_graph(3))
     with pytest.raises(ValueError, match="above 32"):

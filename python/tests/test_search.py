@@ -233,3 +233,56 @@ def test_nearest_pairs_among_many_equal_graphs_come_without_every_pair():
     nearest = st.nearest_pairs(graphs, 3)
     assert [(i, j) for i, j, _ in nearest] == [(0, 1), (0, 2), (0, 3)]
     assert all(d == 0 for _, _, d in nearest)
+
+
+def test_generalized_spectrum_count_on_7_vertices_is_the_published_one(graphs_on_7):
+    path, _ = graphs_on_7
+    assert sum(len(c) for c in st.cospectral_classes(path, matrix="AC")) == 40
+
+
+def _defined_matrix(a, matrix):
+    """The matrix by its definition, with numpy (distances by repeated
+    products of A)."""
+    a = np.asarray(a, dtype=float)
+    n = a.shape[0]
+    degrees = a.sum(axis=1)
+    if matrix == "S":
+        return np.ones((n, n)) - np.eye(n) - 2 * a
+    if matrix == "N":
+        inverse_root = np.array([1 / np.sqrt(d) if d > 0 else 0 for d in degrees])
+        return np.diag((degrees > 0).astype(float)) - inverse_root[:, None] * a * inverse_root[None, :]
+    d = np.zeros((n, n))
+    reach = np.eye(n)
+    walk = np.eye(n)
+    for k in range(1, n):
+        walk = walk @ (a + np.eye(n))
+        newly = (walk > 0) & (reach == 0)
+        d[newly] = k
+        reach[newly] = 1
+    transmissions = np.diag(d.sum(axis=1))
+    return {"D": d, "DL": transmissions - d, "DQ": transmissions + d}[matrix]
+
+
+@pytest.mark.parametrize("matrix", ["S", "N", "D", "DL", "DQ"])
+def test_spectrum_and_distance_take_the_search_matrices(matrix):
+    import networkx as nx
+    graphs = [nx.path_graph(5), nx.cycle_graph(6), nx.petersen_graph(), nx.star_graph(4)]
+    found = st.spectrum(graphs, matrix=matrix)
+    for g, values in zip(graphs, found):
+        expected = np.linalg.eigvalsh(_defined_matrix(nx.to_numpy_array(g), matrix))
+        assert np.allclose(values.astype(float), expected, atol=1e-9)
+    assert st.distance(graphs[0], graphs[0], matrix=matrix) == 0
+    assert st.distance(graphs[0], graphs[3], matrix=matrix) > 0
+
+
+def test_the_search_matrices_refuse_what_they_cannot_take():
+    import networkx as nx
+    apart = nx.empty_graph(3)
+    with pytest.raises(ValueError, match="not connected"):
+        st.spectrum(apart, matrix="D")
+    with pytest.raises(ValueError, match="not connected"):
+        st.cospectral_classes([apart, nx.path_graph(3)], matrix="DL")
+    with pytest.raises(ValueError, match="matrix must be"):
+        st.pairs_below([nx.path_graph(3)], 0.5, matrix="AC")
+    # N takes isolated vertices: a zero eigenvalue each.
+    assert list(st.spectrum(apart, matrix="N")) == [0, 0, 0]

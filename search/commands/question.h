@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "arithmetic/matrix_kind.h"
 
@@ -22,6 +23,10 @@ struct question {
   std::int64_t top = 0;       // energy --top K
   std::int64_t bottom = 0;    // energy --bottom K
   matrix_kind matrix = matrix_kind::signless_laplacian;
+  // cospectral --matrix X,Y,...: every matrix of the table, in the order
+  // given (matrix is the first); empty for a single matrix.
+  std::vector<matrix_kind> table;
+  bool connected_only = false;  // --connected: graphs not connected left out
   naming names = naming::number;
   bool list = false;          // cospectral --list, energy --list
   bool count_only = false;    // below --count

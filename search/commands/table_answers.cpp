@@ -14,7 +14,7 @@ void answer_in_one_pass(const question& chosen, graph_input& input, int threads,
                         const answer_sinks& sinks) {
   graph_names names(chosen.names == naming::graph6);
   const single_process alone;
-  if (chosen.what == command::below || chosen.what == command::nearest) {
+  if ((chosen.what == command::below || chosen.what == command::nearest) && screen_applies(chosen.matrix)) {
     const screened_spectra table(input, chosen.matrix, threads, names);
     answer_on_table(chosen, table, names, threads, memory_bytes, alone, sinks);
     return;

@@ -6,6 +6,8 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <string>
+#include <vector>
 
 extern char** environ;
 
@@ -47,11 +49,16 @@ int wait_for(pid_t child) {
 
 }  // namespace
 
-geng_source::geng_source(int order, int k, int m)
-    : command_("nauty-geng -q " + std::to_string(order) + " " + std::to_string(k) + "/" + std::to_string(m)) {
-  std::string words[] = {"nauty-geng", "-q", std::to_string(order), std::to_string(k) + "/" + std::to_string(m)};
-  char* argv[] = {words[0].data(), words[1].data(), words[2].data(), words[3].data(), nullptr};
-  child_ = start_writing_to_pipe(command_, argv, from_child_);
+geng_source::geng_source(int order, int k, int m, bool connected)
+    : command_(std::string("nauty-geng -q") + (connected ? " -c " : " ") + std::to_string(order) + " " +
+               std::to_string(k) + "/" + std::to_string(m)) {
+  std::vector<std::string> words = {"nauty-geng", "-q"};
+  if (connected) words.push_back("-c");
+  words.insert(words.end(), {std::to_string(order), std::to_string(k) + "/" + std::to_string(m)});
+  std::vector<char*> argv;
+  for (std::string& w : words) argv.push_back(w.data());
+  argv.push_back(nullptr);
+  child_ = start_writing_to_pipe(command_, argv.data(), from_child_);
   graphs_ = std::make_unique<graph6_source>(std::make_unique<files::line_input>(from_child_, command_));
 }
 

@@ -1,5 +1,6 @@
 // The graphs nauty-geng generates for one part of a run: the output of
-// `nauty-geng -q N k/m`, read through a pipe while geng writes it.
+// `nauty-geng -q N k/m` (-q -c: the connected graphs only), read through a
+// pipe while geng writes it.
 #ifndef SPECTRAL_SEARCH_INPUT_GENG_SOURCE_H
 #define SPECTRAL_SEARCH_INPUT_GENG_SOURCE_H
 
@@ -18,7 +19,7 @@ namespace spectral::search {
 // did not end well, so that a geng that failed is never an empty part.
 class geng_source : public graph_source {
  public:
-  geng_source(int order, int k, int m);
+  geng_source(int order, int k, int m, bool connected = false);
   ~geng_source() override;
   geng_source(const geng_source&) = delete;
   geng_source& operator=(const geng_source&) = delete;

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <utility>
 
+#include "arithmetic/graph_matrices.h"
 #include "file_io.h"
 #include "input/catalogue_source.h"
 #include "input/graph6_source.h"
@@ -49,6 +50,11 @@ graph_input::graph_input(const std::string& file_name, input_format format)
 graph_input::graph_input(std::unique_ptr<graph_source> source)
     : source_(std::move(source)), checks_("the input", source_->numbers_may_repeat()) {}
 
+void graph_input::leave_out_disconnected(std::function<void(const input_graph&)> left_out) {
+  connected_only_ = true;
+  left_out_ = std::move(left_out);
+}
+
 bool graph_input::next_of_source(input_graph& out) {
   try {
     return source_->next(out);
@@ -63,13 +69,19 @@ bool graph_input::next_of_source(input_graph& out) {
   }
 }
 
+// Graphs of order 0 and, when asked, graphs that are not connected are left
+// out; only the graphs kept are noted for the warnings about the input.
 bool graph_input::next(input_graph& out) {
   while (next_of_source(out)) {
-    if (out.g.order > 0) {
+    if (out.g.order == 0) {
+      checks_.note_empty(out);
+    } else if (connected_only_ && !is_connected(out.g)) {
+      ++disconnected_;
+      if (left_out_) left_out_(out);
+    } else {
       checks_.note(out);
       return true;
     }
-    checks_.note_empty(out);
   }
   return false;
 }

@@ -4,6 +4,7 @@
 #ifndef SPECTRAL_SEARCH_INPUT_GRAPH_INPUT_H
 #define SPECTRAL_SEARCH_INPUT_GRAPH_INPUT_H
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -35,10 +36,20 @@ class graph_input {
   // What the graphs read so far hold that the answers do not show.
   const input_checks& checks() const { return checks_; }
 
+  // From now on, graphs that are not connected are left out (they keep
+  // their number); each is handed to `left_out` first, when it is set.
+  void leave_out_disconnected(std::function<void(const input_graph&)> left_out);
+  // The graphs left out so.
+  long long disconnected_graphs() const { return disconnected_; }
+
  private:
   bool next_of_source(input_graph& out);
+
   std::unique_ptr<graph_source> source_;
   input_checks checks_;
+  bool connected_only_ = false;
+  std::function<void(const input_graph&)> left_out_;
+  long long disconnected_ = 0;
 };
 
 // The graph6 form of g, for --names graph6.

@@ -48,9 +48,15 @@ void add_batch(const run_request& chosen, const std::vector<input_graph>& batch,
 // The graphs of part k of m: geng's part of the graphs on geng_order
 // vertices, else the input file's whole graphs, of which the part keeps
 // those at its places.
+// With --connected, geng makes only connected graphs, and a file's others
+// are left out (silently: every part reads the whole file).
 graph_input part_input(const run_request& chosen, int k, int m) {
-  if (chosen.geng_order > 0) return graph_input(std::make_unique<geng_source>(chosen.geng_order, k, m));
-  return graph_input(chosen.input, chosen.format);
+  if (chosen.geng_order > 0) {
+    return graph_input(std::make_unique<geng_source>(chosen.geng_order, k, m, chosen.connected_only));
+  }
+  graph_input input(chosen.input, chosen.format);
+  if (chosen.connected_only) input.leave_out_disconnected(nullptr);
+  return input;
 }
 
 // energy: the part's answers alone (commands/energies.h), never a record

@@ -35,7 +35,13 @@ const char* const usage_text =
     "\n"
     "Options (before or after the command):\n"
     "  --matrix A|L|Q|S   adjacency, Laplacian D-A, signless Laplacian D+A\n"
-    "                     (the default) or Seidel J-I-2A\n"
+    "                     (the default) or Seidel J-I-2A; also N (normalized\n"
+    "                     Laplacian I-D^-1/2 A D^-1/2), D (distance), DL, DQ\n"
+    "                     (distance Laplacian Tr-D, signless Tr+D) and AC (A\n"
+    "                     with the complement's A: the generalized spectrum);\n"
+    "                     cospectral takes a comma list (A,L,N,...): one table\n"
+    "  --connected        leave out the graphs that are not connected (D, DL\n"
+    "                     and DQ skip them with a warning otherwise)\n"
     "  --catalogue FILE   read a catalogue of matrices instead of graph6\n"
     "  --names graph6     write graphs by their graph6 form, not their number\n"
     "  --list             cospectral: each class as a line of graphs\n"
@@ -74,7 +80,8 @@ const char* const usage_text =
     "Under mpirun the parts are spread over the ranks, with the same output,\n"
     "which rank 0 writes (to --output FILE, or through mpirun's standard output).\n"
     "Exit status: 0 on success, 1 for a bad command line, 2 for input that\n"
-    "cannot be read or a failure while running.\n";
+    "cannot be read or a failure while running, 3 when D, DL or DQ skipped\n"
+    "graphs that are not connected (each named on standard error).\n";
 
 namespace {
 
@@ -127,13 +134,41 @@ void read_part(const std::string& rm, options& chosen) {
   chosen.parts = static_cast<int>(m);
 }
 
+}  // namespace
+
+std::vector<matrix_kind> matrix_list(const std::string& letters) {
+  std::vector<matrix_kind> kinds;
+  std::size_t at = 0;
+  for (;;) {
+    const std::size_t comma = letters.find(',', at);
+    const std::string letter = letters.substr(at, comma == std::string::npos ? std::string::npos : comma - at);
+    matrix_kind kind;
+    if (!matrix_of_letter(letter, kind)) {
+      throw error::usage("--matrix takes A, L, Q, S, N, D, DL, DQ or AC, or a comma list of them, not \"" + letters +
+                         "\"");
+    }
+    for (const matrix_kind k : kinds) {
+      if (k == kind) throw error::usage("--matrix names " + letter + " twice");
+    }
+    kinds.push_back(kind);
+    if (comma == std::string::npos) return kinds;
+    at = comma + 1;
+  }
+}
+
+namespace {
+
 // The options of what is computed and how it is written.
 bool read_question_option(const std::string& a, const std::function<std::string()>& value, command_line& line) {
   options& chosen = line.chosen;
   if (a == "--matrix") {
-    const std::string m = value();
-    if (!matrix_of_letter(m, chosen.matrix)) throw error::usage("--matrix takes A, L, Q or S, not \"" + m + "\"");
+    const std::vector<matrix_kind> kinds = matrix_list(value());
+    chosen.matrix = kinds[0];
+    chosen.table.clear();
+    if (kinds.size() > 1) chosen.table = kinds;
     line.matrix_given = true;
+  } else if (a == "--connected") {
+    chosen.connected_only = true;
   } else if (a == "--catalogue") {
     if (line.catalogue) throw error::usage("one --catalogue at most");
     chosen.input = value();
@@ -237,7 +272,28 @@ void check_energy_options(command_line& line) {
     return;
   }
   if (!line.matrix_given) chosen.matrix = matrix_kind::laplacian;
+  if (!energy_applies(chosen.matrix) || !chosen.table.empty()) {
+    throw error::usage("energy takes --matrix A, L, Q or S");
+  }
   if (!line.energy_answer_given && !chosen.list) chosen.top = chosen.bottom = 1;
+}
+
+// The matrices the command can take: a list only for cospectral and in one
+// pass; AC has no spectrum for the distance commands; a run in parts
+// leaves out the graphs D, DL and DQ cannot take only with --connected
+// (their warnings and count belong to one reader of the input).
+void check_matrices(const command_line& line) {
+  const options& chosen = line.chosen;
+  if (!chosen.table.empty()) {
+    if (chosen.what != command::cospectral) throw error::usage("a list of matrices belongs to cospectral");
+    if (split_run(chosen)) throw error::usage("a list of matrices is read in one pass (no --geng, --parts or --checkpoint)");
+  }
+  if (chosen.what != command::cospectral && !has_spectrum(chosen.matrix)) {
+    throw error::usage("AC is a pair of spectra with no distance: only cospectral takes it");
+  }
+  if (split_run(chosen) && needs_connected(chosen.matrix) && !chosen.connected_only) {
+    throw error::usage("a run in parts of D, DL or DQ needs --connected");
+  }
 }
 
 // The input file after the command's `used` words, and the options that
@@ -258,6 +314,7 @@ void read_input_and_check(command_line& line, std::size_t used) {
     throw error::usage("--list belongs to cospectral");
   }
   if (chosen.count_only && chosen.what != command::below) throw error::usage("--count belongs to below");
+  check_matrices(line);
   if (chosen.geng_order > 0) {
     if (file_given || line.catalogue) throw error::usage("--geng and an input file together");
     if (line.names_given && chosen.names != naming::graph6) {

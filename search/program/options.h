@@ -4,6 +4,7 @@
 #define SPECTRAL_SEARCH_PROGRAM_OPTIONS_H
 
 #include <string>
+#include <vector>
 
 #include "parts/run_request.h"
 
@@ -23,6 +24,10 @@ struct options : run_request {
 // Throws spectral::error of kind usage, saying why, for a command line
 // that cannot be used.
 options parse_options(int argc, const char* const* argv);
+
+// The matrices of --matrix: one letter, or letters separated by commas
+// (each once); throws spectral::error (usage) for any other text.
+std::vector<matrix_kind> matrix_list(const std::string& letters);
 
 extern const char* const usage_text;
 

@@ -87,10 +87,12 @@ class energy_printer : public energy_sink {
 // The printers over one output, as the commands take them.
 struct answer_printers {
   answer_printers(result_output& out, naming names)
-      : cospectral(names, out), pairs(out, names), neighbours(out, names), histogram(out), energies(out, names) {}
+      : cospectral(names, out), table(names, out), pairs(out, names), neighbours(out, names), histogram(out),
+        energies(out, names) {}
   answer_sinks sinks() { return {cospectral, pairs, neighbours, histogram, energies}; }
 
   cospectral_printer cospectral;
+  cospectral_table_printer table;
   pair_printer pairs;
   neighbour_printer neighbours;
   histogram_printer histogram;

@@ -11,6 +11,7 @@
 #include "cluster/cluster_session.h"
 #include "commands/cospectral.h"
 #include "commands/energies.h"
+#include "commands/cospectral_table.h"
 #include "commands/table_answers.h"
 #include "error.h"
 #include "interrupt_cleanup.h"
@@ -45,15 +46,47 @@ void warn_about_split_input(const run_request& chosen, const cluster& ranks) {
   warn_about(input.checks(), chosen.what);
 }
 
+// The exit status of a run that did everything but left graphs out, as
+// the distance tools end when they skip graphs.
+constexpr int status_graphs_skipped = 3;
+
+void warn_not_connected(const input_graph& g) {
+  const std::string where =
+      "graph " + std::to_string(g.number) + (g.line > 0 ? " (line " + std::to_string(g.line) + ")" : std::string());
+  std::fprintf(stderr, "%s: %s: not connected, so it has no distance matrix; skipped\n", program, where.c_str());
+}
+
+// The closing count of the graphs D, DL and DQ skipped; the exit status.
+int report_not_connected(long long skipped) {
+  if (skipped == 0) return 0;
+  std::fflush(stdout);
+  std::fprintf(stderr, "%s: %lld graph%s not connected skipped in all (D, DL and DQ take connected graphs only)\n",
+               program, skipped, skipped == 1 ? "" : "s");
+  return status_graphs_skipped;
+}
+
 // One process reading the whole input in one pass: the least memory, and
-// the path every split run is tested against.
-void dispatch(const options& chosen) {
+// the path every split run is tested against.  Returns the exit status.
+int dispatch(const options& chosen) {
   graph_input input(chosen.input, chosen.format);
   result_output out(true, chosen.output);
   answer_printers printers(out, chosen.names);
+  // --connected leaves such graphs out of every matrix silently; without
+  // it, a single distance matrix skips each with a warning (a table skips
+  // them for its distance rows only).
+  if (chosen.connected_only) {
+    input.leave_out_disconnected(nullptr);
+  } else if (chosen.table.empty() && needs_connected(chosen.matrix)) {
+    input.leave_out_disconnected(warn_not_connected);
+  }
+  long long skipped = 0;
   switch (chosen.what) {
     case command::cospectral:
-      find_cospectral(chosen, input, chosen.threads, printers.cospectral);
+      if (chosen.table.empty()) {
+        find_cospectral(chosen, input, chosen.threads, printers.cospectral);
+      } else {
+        skipped = cospectral_table(chosen, input, chosen.threads, warn_not_connected, printers.table);
+      }
       break;
     case command::below:
     case command::nearest:
@@ -67,6 +100,8 @@ void dispatch(const options& chosen) {
   }
   out.close();
   warn_about(input.checks(), chosen.what);
+  if (!chosen.connected_only) skipped += input.disconnected_graphs();
+  return report_not_connected(skipped);
 }
 
 // The spill directory is --spill, else the rank's TMPDIR, its local disk
@@ -121,10 +156,9 @@ int run_command_line(int argc, const char* const* argv, const cluster& ranks, pa
     run_split(chosen, ranks, settings_for(chosen, observer), printers.sinks());
     out.close();
     warn_about_split_input(chosen, ranks);
-  } else {
-    dispatch(chosen);
+    return 0;
   }
-  return 0;
+  return dispatch(chosen);
 }
 
 // The one place a failure becomes a message and an exit status: 1 for a

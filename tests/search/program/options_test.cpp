@@ -119,3 +119,29 @@ TEST(Options, TheHelpAndTheReadmeSayWhereResultsGoUnderMpirun) {
 
 }  // namespace
 }  // namespace spectral::search
+
+namespace spectral::search {
+namespace {
+
+TEST(Options, MatrixListsAndTheirLimits) {
+  const options one = parse({"cospectral", "--matrix", "DL"});
+  EXPECT_EQ(one.matrix, matrix_kind::distance_laplacian);
+  EXPECT_TRUE(one.table.empty());
+  const options list = parse({"cospectral", "--matrix", "A,N,DQ,AC", "--connected"});
+  EXPECT_EQ(list.table, (std::vector<matrix_kind>{matrix_kind::adjacency, matrix_kind::normalized_laplacian,
+                                                  matrix_kind::distance_signless_laplacian, matrix_kind::generalized}));
+  EXPECT_TRUE(list.connected_only);
+  EXPECT_EQ(parse({"below", "1", "--matrix", "N"}).matrix, matrix_kind::normalized_laplacian);
+  const std::vector<std::vector<const char*>> bad = {
+      {"cospectral", "--matrix", "A,A"},        {"cospectral", "--matrix", "A,"},
+      {"cospectral", "--matrix", "a"},          {"below", "1", "--matrix", "A,L"},
+      {"below", "1", "--matrix", "AC"},         {"histogram", "0.1", "--matrix", "AC"},
+      {"cospectral", "--matrix", "A,L", "--geng", "5"},
+      {"cospectral", "--matrix", "D", "--geng", "5"},
+  };
+  for (const auto& words : bad) EXPECT_THROW(parse(words), spectral::error) << words.size();
+  EXPECT_EQ(parse({"cospectral", "--matrix", "D", "--geng", "5", "--connected"}).geng_order, 5);
+}
+
+}  // namespace
+}  // namespace spectral::search
