@@ -272,8 +272,9 @@ void check_energy_options(command_line& line) {
     return;
   }
   if (!line.matrix_given) chosen.matrix = matrix_kind::laplacian;
-  if (!energy_applies(chosen.matrix) || !chosen.table.empty()) {
-    throw error::usage("energy takes --matrix A, L, Q or S");
+  if (!chosen.table.empty()) throw error::usage("energy takes one --matrix, not a list");
+  if (!energy_applies(chosen.matrix)) {
+    throw error::usage(std::string("energy takes --matrix A, L, Q or S, not \"") + matrix_letter(chosen.matrix) + "\"");
   }
   if (!line.energy_answer_given && !chosen.list) chosen.top = chosen.bottom = 1;
 }
