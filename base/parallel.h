@@ -6,6 +6,8 @@
 #ifndef SPECTRAL_BASE_PARALLEL_H
 #define SPECTRAL_BASE_PARALLEL_H
 
+#include <sched.h>
+
 #include <cstdint>
 #include <exception>
 #include <mutex>
@@ -14,8 +16,18 @@
 
 namespace spectral {
 
-// The threads the passes use by default: the machine's cores, at least one.
+// The threads the passes use by default: the cores this process may run on,
+// at least one.  hardware_concurrency() counts the machine's cores, which
+// on a machine shared through taskset or a scheduler's cpuset is more than
+// the process is given (8 where 2 are allowed), and more threads than cores
+// only contend; the affinity mask is what the scheduler will honour.
 inline int default_thread_count() {
+  cpu_set_t allowed;
+  CPU_ZERO(&allowed);
+  if (sched_getaffinity(0, sizeof allowed, &allowed) == 0) {
+    const int cores = CPU_COUNT(&allowed);
+    if (cores > 0) return cores;
+  }
   const unsigned cores = std::thread::hardware_concurrency();
   return cores == 0 ? 1 : static_cast<int>(cores);
 }

@@ -23,7 +23,7 @@ constexpr const char* catalogue_name = "graphs.txt";
 }  // namespace
 
 int run_distance_tool(const distance_tool_variant& variant, const runs::tool_settings& settings, bool reuse) {
-  runs::install_interrupt_cleanup(variant.tool_name);
+  files::install_interrupt_cleanup(variant.tool_name);
   try {
     // The catalogue is opened before anything is created, so that a run in
     // the wrong directory leaves the files of an earlier run alone.

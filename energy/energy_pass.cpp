@@ -5,15 +5,9 @@
 #include "energy_records.h"
 #include "energy_tool.h"
 #include "file_io.h"
+#include "matrix.h"
 
 namespace spectral::energy {
-
-long double laplacian_energy_of(const long double* eigenvalues, int n, long double two_times_edges) {
-  const long double d = two_times_edges / static_cast<long double>(n);
-  long double energy = 0.0L;
-  for (int j = 0; j < n; ++j) energy = energy + std::fabs(eigenvalues[j] - d);
-  return energy;
-}
 
 void count_energies(std::int64_t graph_count, const runs::sort_settings& sort) {
   std::fputs("Counting L-energies, please wait...\n", stdout);
@@ -34,7 +28,7 @@ void count_energies(std::int64_t graph_count, const runs::sort_settings& sort) {
     const long double two_times_edges = layout::get_extended(record + records::two_times_edges_offset);
     layout::put_int32(out + records::graph_number_offset, spectrum.graph_number);
     layout::put_extended(out + records::energy_offset,
-                         laplacian_energy_of(spectrum.eigenvalues, spectrum.eigenvalue_count, two_times_edges));
+                         matrix::energy_about_mean(spectrum.eigenvalues, spectrum.eigenvalue_count, two_times_edges));
     energies.write(out, sizeof out);
   }
   energies.close();

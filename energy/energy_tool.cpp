@@ -80,7 +80,7 @@ void run_menu(const runs::sorted_run& run) {
 }  // namespace
 
 int run_energy_tool(const runs::tool_settings& settings, bool reuse) {
-  runs::install_interrupt_cleanup(tool_name);
+  files::install_interrupt_cleanup(tool_name);
   try {
     const std::unique_ptr<files::catalogue_input> catalogue = catalogue::open_catalogue(catalogue_name);
     const console::catalogue_fingerprint fingerprint = console::fingerprint_of(catalogue_name);

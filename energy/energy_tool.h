@@ -10,13 +10,9 @@
 
 namespace spectral::energy {
 
-// The Laplacian energy of one stored graph of order n with trace 2m:
-// E = sum over the eigenvalues mu, in ascending slot order, of |mu - d|,
-// with d = 2m / n, in extended precision.
-long double laplacian_energy_of(const long double* eigenvalues, int n, long double two_times_edges);
-
 // Writes "Counting L-energies, please wait..." and "energy.dat", one
-// energy record per record of "array.dat".  Throws spectral::error.
+// energy record per record of "array.dat": the energy about the mean of
+// its eigenvalues in slot order, d = 2m / n (matrix::energy_about_mean).  Throws spectral::error.
 void count_energies(std::int64_t graph_count, const runs::sort_settings& sort);
 
 // The reports of the menu.  printAllEnergies throws spectral::error of

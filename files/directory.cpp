@@ -6,6 +6,7 @@
 
 #include <cerrno>
 
+#include "interrupt_cleanup.h"
 #include "system_failure.h"
 
 namespace spectral::files {
@@ -44,8 +45,15 @@ std::vector<std::string> directory_names(const std::string& path) {
 
 void remove_file(const std::string& path) { ::unlink(path.c_str()); }
 
+// Registered before it is made, so that an interrupt at any moment of its
+// life removes it with whatever it holds (a file cut off halfway included).
 private_directory::private_directory(std::string path, const std::string& what) : path_(std::move(path)) {
-  if (::mkdir(path_.c_str(), 0700) != 0) throw system_failure(path_, "cannot create " + what + " " + quoted(path_), errno);
+  register_temporary_directory(path_.c_str());
+  if (::mkdir(path_.c_str(), 0700) != 0) {
+    const int code = errno;
+    forget_temporary_directory(path_.c_str());
+    throw system_failure(path_, "cannot create " + what + " " + quoted(path_), code);
+  }
 }
 
 // Nothing here may throw: the files go one by one, and the directory once
@@ -56,6 +64,7 @@ private_directory::~private_directory() {
   } catch (...) {
   }
   ::rmdir(path_.c_str());
+  forget_temporary_directory(path_.c_str());
 }
 
 }  // namespace spectral::files

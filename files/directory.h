@@ -30,7 +30,8 @@ void remove_file(const std::string& path);
 
 // A directory of this process alone (mode 0700; one already there is a
 // failure, never shared), removed with every file in it when the object is
-// destroyed: at the end of a run and when an exception unwinds it.
+// destroyed: at the end of a run and when an exception unwinds it, and by
+// the handler of interrupt_cleanup.h when a signal ends the run.
 class private_directory {
  public:
   // `what` names it in the message when it cannot be made.

@@ -7,6 +7,7 @@
 #include <cerrno>
 
 #include "directory.h"
+#include "interrupt_cleanup.h"
 #include "system_calls.h"
 #include "system_failure.h"
 
@@ -74,15 +75,18 @@ void write_and_sync(const std::string& temporary, const void* data, std::size_t 
 void write_durably(const std::string& dir, const std::string& name, const void* data, std::size_t size) {
   const std::string final_name = dir + "/" + name;
   const std::string temporary = dir + "/." + name + ".writing." + process_tag();
+  // An interrupt before the rename removes the temporary file too.
+  register_temporary_file(temporary.c_str());
   try {
     write_and_sync(temporary, data, size);
     if (::rename(temporary.c_str(), final_name.c_str()) != 0) {
       throw system_failure(temporary, "cannot rename " + quoted(temporary) + " to " + quoted(final_name), errno);
     }
   } catch (...) {
-    remove_file(temporary);
+    remove_temporary_file(temporary.c_str());
     throw;
   }
+  forget_temporary_file(temporary.c_str());
   sync_directory(dir);
 }
 

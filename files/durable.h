@@ -16,7 +16,8 @@ namespace spectral::files {
 // on the disk: written to a temporary name in the same directory
 // (".<name>.writing.<host>.<pid>", which no reader takes for the file),
 // synced, renamed into place, and the directory synced so that the rename
-// itself survives a crash.  A failed write removes the temporary file.
+// itself survives a crash.  A failed write removes the temporary file, and
+// so does an interrupt (interrupt_cleanup.h) before the rename.
 void write_durably(const std::string& dir, const std::string& name, const void* data, std::size_t size);
 
 // Appends the whole of a file to out; false, with out unchanged, when no

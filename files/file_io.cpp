@@ -413,12 +413,12 @@ namespace {
 constexpr std::size_t line_buffer_size = 1 << 16;
 }  // namespace
 
-line_input::line_input(std::string name, std::size_t kept_most)
+line_input::line_input(std::string name, std::size_t kept_most, std::size_t longest)
     : name_(std::move(name)), fd_(open_or_throw(name_, O_RDONLY, "cannot open the file for reading")), owned_(true),
-      buffer_(line_buffer_size), kept_(kept_most) {}
+      buffer_(line_buffer_size), kept_(kept_most), longest_(longest) {}
 
-line_input::line_input(int fd, std::string name, std::size_t kept_most)
-    : name_(std::move(name)), fd_(fd), owned_(false), buffer_(line_buffer_size), kept_(kept_most) {}
+line_input::line_input(int fd, std::string name, std::size_t kept_most, std::size_t longest)
+    : name_(std::move(name)), fd_(fd), owned_(false), buffer_(line_buffer_size), kept_(kept_most), longest_(longest) {}
 
 line_input::~line_input() {
   if (owned_) ::close(fd_);
@@ -453,12 +453,22 @@ bool line_input::next() {
   ++line_number_;
   for (;;) {
     const char* begin = buffer_.data() + at_;
-    const char* feed = static_cast<const char*>(std::memchr(begin, '\n', end_ - at_));
-    const std::size_t piece = feed != nullptr ? static_cast<std::size_t>(feed - begin) : end_ - at_;
+    // The line may take longest - length_ bytes more, and one beyond that
+    // tells it is too long (room + 1 only when below the bytes at hand, so
+    // that no_limit cannot overflow).
+    const std::size_t room = longest_ - length_;
+    const std::size_t looked_at = room < end_ - at_ ? room + 1 : end_ - at_;
+    const char* feed = static_cast<const char*>(std::memchr(begin, '\n', looked_at));
+    const std::size_t piece = feed != nullptr ? static_cast<std::size_t>(feed - begin) : looked_at;
     keep(begin, piece);
     at_ += piece;
     if (feed != nullptr) {
       ++at_;
+      return true;
+    }
+    if (cut()) {
+      at_ = end_;
+      ended_ = true;
       return true;
     }
     if (!fill()) return true;

@@ -200,15 +200,22 @@ class catalogue_input {
 // comes (a pipe delivers what its writer has written so far), one that a
 // signal interrupts is repeated, and one that fails throws spectral::error
 // naming the input.
+//
+// A reader that refuses lines beyond some length gives that length as
+// `longest`: a line with no line feed within its first longest bytes is
+// read no further (it ends cut, with length() longest + 1), and the input
+// ends with it, so that a file without line ends (/dev/zero) is refused at
+// once instead of read for ever.
 class line_input {
  public:
   static constexpr std::size_t default_kept = 1024;
+  static constexpr std::size_t no_limit = SIZE_MAX;
 
   // Opens the file; throws spectral::error naming it when it cannot be.
-  explicit line_input(std::string name, std::size_t kept_most = default_kept);
+  explicit line_input(std::string name, std::size_t kept_most = default_kept, std::size_t longest = no_limit);
   // Reads the open descriptor fd (standard input, a pipe), which is left
   // open; `name` names it in messages.
-  line_input(int fd, std::string name, std::size_t kept_most = default_kept);
+  line_input(int fd, std::string name, std::size_t kept_most = default_kept, std::size_t longest = no_limit);
   ~line_input();
   line_input(const line_input&) = delete;
   line_input& operator=(const line_input&) = delete;
@@ -218,8 +225,10 @@ class line_input {
   bool next();
   // The line's first bytes: all of it unless it is longer than kept_most.
   std::string_view text() const { return std::string_view(kept_.data(), kept_length_); }
-  // The line's full length in bytes.
+  // The line's full length in bytes (longest + 1 for a line cut).
   std::size_t length() const { return length_; }
+  // Whether the line was cut at longest + 1 bytes, its line feed unseen.
+  bool cut() const { return length_ > longest_; }
   // The 1-based number of the line last read.
   std::int64_t line_number() const { return line_number_; }
   const std::string& name() const { return name_; }
@@ -235,6 +244,7 @@ class line_input {
   std::size_t end_ = 0;  // the end of what the last read gave
   bool ended_ = false;
   std::vector<char> kept_;
+  std::size_t longest_;
   std::size_t kept_length_ = 0;
   std::size_t length_ = 0;
   std::int64_t line_number_ = 0;

@@ -31,20 +31,27 @@ std::string describeByte(unsigned char c) {
 
 decode_result failure(decode_status status, std::string message) { return {status, std::move(message)}; }
 
-// The order of a graph6 line whose first byte is 126: 126 and three bytes for
-// orders up to 258047, 126 126 and six bytes beyond.  0 when the bytes are too
-// few to tell.
-unsigned long long longOrder(std::string_view text) {
+// The order of a graph6 line whose first byte is 126 (126 and three bytes
+// for orders up to 258047, 126 126 and six bytes beyond), and the offset of
+// its first data byte.  The data offset is 0 when the bytes are too few to
+// tell.  A small order in a long form (writers that always use one form)
+// is the same graph as in the one-byte form.
+struct long_order {
+  unsigned long long order = 0;
+  std::size_t data = 0;
+};
+
+long_order longOrder(std::string_view text) {
   std::size_t at = 1;
   int digits = 3;
   if (text.size() > 1 && static_cast<unsigned char>(text[1]) == last_printable) {
     at = 2;
     digits = 6;
   }
-  if (text.size() < at + digits) return 0;
+  if (text.size() < at + digits) return {};
   unsigned long long n = 0;
   for (int k = 0; k < digits; ++k) n = n << 6 | (static_cast<unsigned char>(text[at + k]) - bias);
-  return n;
+  return {n, at + digits};
 }
 
 }  // namespace
@@ -84,21 +91,27 @@ decode_result decode_line(std::string_view text, graph& g, std::size_t length) {
   }
 
   const int first = static_cast<unsigned char>(text.front());
+  int n = first - bias;
+  std::size_t data = 1;
   if (first == last_printable) {
-    const unsigned long long n = longOrder(text);
-    std::string what = n > 0 ? "this graph has order " + std::to_string(n) : "this line begins with '~'";
-    return failure(decode_status::unsupported_order,
-                   what + ": order 63 or more is not supported (graph6 of orders up to " +
-                       std::to_string(max_order) + " is read)");
+    const long_order stated = longOrder(text);
+    if (stated.data == 0 || stated.order > static_cast<unsigned long long>(max_order)) {
+      std::string what =
+          stated.data > 0 ? "this graph has order " + std::to_string(stated.order) : "this line begins with '~'";
+      return failure(decode_status::unsupported_order,
+                     what + ": order 63 or more is not supported (graph6 of orders up to " +
+                         std::to_string(max_order) + " is read)");
+    }
+    n = static_cast<int>(stated.order);
+    data = stated.data;
   }
 
-  const int n = first - bias;
-  const std::size_t expected = 1 + dataBytes(n);
+  const std::size_t expected = data + dataBytes(n);
   if (length != expected) {
     return failure(decode_status::malformed, "a graph of order " + std::to_string(n) + " takes " +
                                                  std::to_string(expected) + (expected == 1 ? " character" : " characters") +
-                                                 " in graph6, this line has " +
-                                                 std::to_string(length));
+                                                 (data > 1 ? " in graph6 with its order in the long form" : " in graph6") +
+                                                 ", this line has " + std::to_string(length));
   }
 
   g = graph{};
@@ -107,7 +120,7 @@ decode_result decode_line(std::string_view text, graph& g, std::size_t length) {
   std::size_t bit = 0;
   for (int j = 1; j < n; ++j) {
     for (int i = 0; i < j; ++i, ++bit) {
-      const int byte = static_cast<unsigned char>(text[1 + bit / 6]) - bias;
+      const int byte = static_cast<unsigned char>(text[data + bit / 6]) - bias;
       if (byte >> (5 - bit % 6) & 1) g.connect(i, j);
     }
   }

@@ -2,8 +2,10 @@
 // graph databases write, and the catalogue entries the spectral programs read.
 //
 // A graph6 line is printable ASCII, each byte 63 plus six bits of data:
-//   N(n)   one byte n + 63 for 0 <= n <= 62 (a first byte 126 starts the
-//          longer forms of orders 63 and more, which are not read here);
+//   N(n)   one byte n + 63 for 0 <= n <= 62; a first byte 126 starts the
+//          longer forms, 126 and three bytes or 126 126 and six (18 or 36
+//          bits, most significant first) for orders 63 and more, which are
+//          not read here (a small order written in them is);
 //   bits   the upper triangle column by column, x(0,1), x(0,2), x(1,2),
 //          x(0,3), ..., six to a byte, the first bit the most significant,
 //          the last byte padded with zero bits.
@@ -28,6 +30,11 @@ constexpr int max_order = 62;
 constexpr int max_catalogue_order = 32;
 // A line of order max_order: N(n), then ceil(62 * 61 / 2 / 6) bytes.
 constexpr std::size_t max_line_length = 1 + (max_order * (max_order - 1) / 2 + 5) / 6;
+// The longest line decode_line can take as a graph: the header, order
+// max_order in the longest form of N(n) (126 126 and six bytes), and a
+// carriage return.
+constexpr std::size_t max_text_line_length = 10 + 8 + (max_line_length - 1) + 1;
+static_assert(max_text_line_length == 335);
 
 // A simple graph of order 0 to max_order: bit j of rows[i] is set when the
 // vertices i and j (0-based) are adjacent.  Rows past the order are zero.

@@ -63,6 +63,14 @@ long double Two_Times_Edges(const symmetric_matrix& m);
 // decimal places, ascending.
 std::vector<long double> spectrum(const symmetric_matrix& m);
 
+// The energy of n eigenvalues about their mean d = trace / n:
+//   E = sum over j = 0 .. n-1, in that order, from 0, of |eigenvalues[j] - d|.
+// For a Laplacian (trace 2m) it is the Laplacian energy the energy tool
+// writes, for the signless Laplacian the signless one, and for a matrix of
+// trace 0 (A, the Seidel matrix) d is +0 and E = sum |lambda|, the graph
+// energy: x - (+0) is x.  Every program takes its energies from here.
+long double energy_about_mean(const long double* eigenvalues, int n, long double trace);
+
 }  // namespace spectral::matrix
 
 #endif

@@ -497,7 +497,7 @@ void sorted_run_builder::start() {
 sorted_run_builder::~sorted_run_builder() {
   // A helper still setting a chunk aside is done with its file first.
   positional_.reset();
-  for (const std::string& name : chunk_files_) remove_temporary_file(name.c_str());
+  for (const std::string& name : chunk_files_) files::remove_temporary_file(name.c_str());
 }
 
 void sorted_run_builder::take_payloads_from(std::unique_ptr<const payload_source> source) {
@@ -532,7 +532,7 @@ void sorted_run_builder::set_aside_items() {
   p.wait_for_helper();
   chunk_files_.push_back(chunk_file_name(chunk_files_.size()));
   chunk_compact_.push_back(false);
-  register_temporary_file(chunk_files_.back().c_str());
+  files::register_temporary_file(chunk_files_.back().c_str());
   p.helper_file = std::make_unique<output_file>(chunk_files_.back(), 1 << 23, true, true);
   keyed_item* const items = p.buffers[p.current].get();
   const std::int64_t count = p.fill;
@@ -615,7 +615,7 @@ std::unique_ptr<sorted_run> sorted_run_builder::finish_positional(const char* pr
     }
   }
   out.close();
-  for (const std::string& name : chunk_files_) remove_temporary_file(name.c_str());
+  for (const std::string& name : chunk_files_) files::remove_temporary_file(name.c_str());
   chunk_files_.clear();
   chunk_compact_.clear();
   chunk_split_.clear();
@@ -641,7 +641,7 @@ void sorted_run_builder::set_aside_chunk() {
   const bool compact = compactable(buffer_.get(), fill_);
   chunk_files_.push_back(chunk_file_name(chunk_files_.size()));
   chunk_compact_.push_back(compact);
-  register_temporary_file(chunk_files_.back().c_str());
+  files::register_temporary_file(chunk_files_.back().c_str());
   output_file out(chunk_files_.back(), 1 << 23, true, true);
   if (compact) {
     pack(buffer_.get(), fill_);
@@ -710,7 +710,7 @@ std::unique_ptr<sorted_run> sorted_run_builder::finish(const char* progress_mess
     files.clear();
   }
   out.close();
-  for (const std::string& name : chunk_files_) remove_temporary_file(name.c_str());
+  for (const std::string& name : chunk_files_) files::remove_temporary_file(name.c_str());
   chunk_files_.clear();
   chunk_compact_.clear();
   chunk_split_.clear();

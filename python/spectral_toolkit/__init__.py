@@ -17,11 +17,15 @@ take a graph6 file as a ``pathlib.Path``.
     nearest_pairs(graphs, k, matrix="Q")
     neighbours(graphs, matrix="Q")
     histogram(graphs, width, matrix="Q")
+    energies(graphs, kind="L")   numpy.longdouble array, spectral_search energy
     open_records(path, kind=None)  the programs' binary files, memory-mapped
 
 The search commands name graphs by their 0-based position in the input.
 """
+import builtins
+import numbers
 import os
+import warnings
 
 import numpy as np
 
@@ -35,7 +39,7 @@ if np.dtype(np.longdouble).itemsize != 16 or np.finfo(np.longdouble).nmant != 63
 
 __all__ = [
     "spectrum", "distance", "laplacian_energy", "read_graph6",
-    "cospectral_classes", "pairs_below", "nearest_pairs", "neighbours", "histogram",
+    "cospectral_classes", "pairs_below", "nearest_pairs", "neighbours", "histogram", "energies",
     "open_records", "record_dtype",
 ]
 
@@ -117,8 +121,9 @@ def _adjacency(g):
     return a
 
 
-def _given(g):
-    """A matrix taken as is, as a catalogue holds it (numpy longdouble)."""
+def _given(g, symmetric=True):
+    """A matrix taken as is, as a catalogue holds it (numpy longdouble);
+    symmetric=False takes one that is not, as the energy tool does."""
     if not isinstance(g, np.ndarray):
         raise TypeError(f"given=True takes a square numpy array, not {type(g).__name__}")
     if g.ndim != 2 or g.shape[0] != g.shape[1] or g.shape[0] == 0:
@@ -130,7 +135,7 @@ def _given(g):
     m = np.ascontiguousarray(g, dtype=np.longdouble)
     if not np.all(np.isfinite(m)):
         raise ValueError("the matrix holds a value that is not finite")
-    if not np.array_equal(m, m.T):
+    if symmetric and not np.array_equal(m, m.T):
         raise ValueError("the matrix is not symmetric")
     return m
 
@@ -154,18 +159,54 @@ def _check_record_order(n):
         raise ValueError(f"order {n} is above {MAX_RECORD_ORDER}, the most the programs' records hold")
 
 
+def _shown(value):
+    """A short repr of an argument for a message."""
+    try:
+        text = repr(value)
+    except ValueError:  # an int too long to print
+        text = f"an int of {value.bit_length()} bits"
+    return text if len(text) <= 60 else text[:57] + "..."
+
+
+def _integer(value, what):
+    """An int from a Python or numpy integer (not a bool); anything else is
+    a TypeError in the module's words."""
+    if isinstance(value, (bool, np.bool_)) or not isinstance(value, (int, np.integer)):
+        raise TypeError(f"{what} must be an integer, not {type(value).__name__} {_shown(value)}")
+    return int(value)
+
+
 def _threads(threads):
-    if isinstance(threads, bool) or not isinstance(threads, (int, np.integer)) or not 1 <= threads <= 1024:
-        raise ValueError(f"threads must be an integer from 1 to 1024, not {threads!r}")
-    return int(threads)
+    threads = _integer(threads, "threads")
+    if not 1 <= threads <= 1024:
+        raise ValueError(f"threads must be an integer from 1 to 1024, not {_shown(threads)}")
+    return threads
+
+
+# The search's matrices beyond the distance tools' A, L and Q: their spectra
+# are computed from the graph as the search computes them.
+_SEARCH_ONLY_MATRICES = ("S", "N", "D", "DL", "DQ")
+_SEARCH_MATRICES = ("A", "L", "Q") + _SEARCH_ONLY_MATRICES
 
 
 def _matrix_name(matrix, given):
     if matrix == "given":
         return "A", True
-    if matrix not in ("A", "L", "Q"):
-        raise ValueError(f'matrix must be "A", "L", "Q" or "given", not {matrix!r}')
+    if matrix not in _SEARCH_MATRICES:
+        raise ValueError(f'matrix must be "A", "L", "Q", "S", "N", "D", "DL", "DQ" or "given", not {matrix!r}')
+    if given and matrix in _SEARCH_ONLY_MATRICES:
+        raise ValueError(f'a given matrix is read as A, L or Q, not {matrix!r}')
     return matrix, given
+
+
+def _spectra_of(items, kind, given, threads):
+    if kind in _SEARCH_ONLY_MATRICES:
+        arrays = [np.ascontiguousarray(_adjacency(item), dtype=np.uint8) for item in items]
+        for a in arrays:
+            if a.shape[0] > MAX_GRAPH6_ORDER:
+                raise ValueError(f"order {a.shape[0]} is above {MAX_GRAPH6_ORDER}, the most the search takes")
+        return _core.graph_spectra(arrays, kind, threads)
+    return _core.spectra([_read_matrix(item, given) for item in items], kind, threads)
 
 
 def _read_matrix(g, given):
@@ -180,7 +221,10 @@ def _read_matrix(g, given):
 def spectrum(g, matrix="Q", given=False, threads=DEFAULT_THREADS):
     """The spectrum the distance tools store in "array.dat": the eigenvalues
     of the adjacency matrix A, of L = D - A or of Q = D + A (matrix="A", "L",
-    "Q"), rounded to 12 decimals, ascending, as numpy.longdouble.
+    "Q"), rounded to 12 decimals, ascending, as numpy.longdouble.  The
+    search's other matrices as spectral_search computes them: "S" (Seidel
+    J - I - 2A), "N" (normalized Laplacian), "D" (distance), "DL" and "DQ"
+    (distance Laplacian and signless Laplacian; connected graphs only).
 
     With given=True (or matrix="given") the array is taken as the matrix a
     catalogue holds, any symmetric real matrix, and matrix="L"/"Q" build
@@ -188,7 +232,7 @@ def spectrum(g, matrix="Q", given=False, threads=DEFAULT_THREADS):
     arrays."""
     kind, given = _matrix_name(matrix, given)
     single, items = _graphs(g, "spectrum")
-    found = _core.spectra([_read_matrix(item, given) for item in items], kind, _threads(threads))
+    found = _spectra_of(items, kind, given, _threads(threads))
     return found[0] if single else found
 
 
@@ -198,7 +242,7 @@ def distance(g, h, matrix="Q", given=False):
     kind, given = _matrix_name(matrix, given)
     if not (_is_single(g) and _is_single(h)):
         raise TypeError("distance takes two graphs")
-    x, y = _core.spectra([_read_matrix(g, given), _read_matrix(h, given)], kind, 1)
+    x, y = _spectra_of([g, h], kind, given, 1)
     return _core.spectral_distance(x, y)[0]
 
 
@@ -214,14 +258,20 @@ def laplacian_energy(g, given=False, threads=DEFAULT_THREADS):
     """The Laplacian energy as laplacian_energy computes it: with d = 2m / n
     (2m the trace of the Laplacian), the sum of |mu - d| over the Laplacian
     eigenvalues mu.  With given=True the array is the Laplacian matrix
-    itself, as "graphs_L.txt" holds it.  For an iterable, an array."""
+    itself, as "graphs_L.txt" holds it, and used as the tool uses it (its
+    upper triangle, its trace); a matrix that is not the Laplacian of a
+    simple graph gets the tool's warning, a UserWarning.  For an iterable,
+    an array."""
     single, items = _graphs(g, "laplacian_energy")
     laplacians = []
     for item in items:
-        m = _given(item) if given else _laplacian(_adjacency(item))
+        m = _given(item, symmetric=False) if given else _laplacian(_adjacency(item))
         _check_record_order(m.shape[0])
         laplacians.append(m)
-    found = _core.laplacian_energies(laplacians, _threads(threads))
+    found, problems = _core.laplacian_energies(laplacians, _threads(threads))
+    for k, problem in enumerate(problems):
+        if problem:
+            warnings.warn(problem if single else f"matrix {k}: {problem}", UserWarning, stacklevel=2)
     return found[0] if single else found
 
 
@@ -256,8 +306,10 @@ def _search_source(graphs):
 
 
 def _run_search(name, graphs, matrix, *arguments, threads):
-    if matrix not in ("A", "L", "Q", "S"):
-        raise ValueError(f'matrix must be "A", "L", "Q" or "S", not {matrix!r}')
+    letters = _SEARCH_MATRICES + (("AC",) if name == "cospectral_classes" else ())
+    if matrix not in letters:
+        listed = ", ".join(f'"{m}"' for m in letters[:-1])
+        raise ValueError(f'matrix must be {listed} or "{letters[-1]}", not {matrix!r}')
     file_name, arrays = _search_source(graphs)
     return getattr(_core, name)(file_name if arrays is None else arrays, matrix, *arguments, _threads(threads))
 
@@ -267,15 +319,44 @@ def _pairs(found, offset=1):
     return [(i - offset, j - offset, d[k]) for k, (i, j) in enumerate(zip(first.tolist(), second.tolist()))]
 
 
+def _int_as_long_double(value):
+    """The long double nearest a Python int (ties to even), inf past the
+    extended range: numpy would go through decimal text, which Python
+    refuses for ints of more than 4300 digits."""
+    magnitude = abs(value)
+    shift = magnitude.bit_length() - 64
+    if shift > 0:
+        top, rest = magnitude >> shift, magnitude & ((1 << shift) - 1)
+        half = 1 << (shift - 1)
+        top += rest > half or (rest == half and top & 1)
+        with np.errstate(over="ignore"):
+            magnitude = np.ldexp(np.longdouble(top), min(shift, 20000))
+    else:
+        magnitude = np.longdouble(magnitude)
+    return -magnitude if value < 0 else magnitude
+
+
 def _long_double(value, what):
-    """A number as a long double; a str is read at full precision, as the
-    programs read a number typed at their menus."""
-    try:
-        v = np.longdouble(value)
-    except (TypeError, ValueError):
-        raise TypeError(f"{what} must be a number, not {value!r}") from None
+    """A real number (not a bool) or a str of one as a long double; a str
+    is read at full precision, as the programs read a number typed at
+    their menus.  Anything else (a list, an array, a complex number) is a
+    TypeError, text that is no number a ValueError."""
+    if isinstance(value, str):
+        try:
+            v = np.longdouble(value)
+        except ValueError:
+            raise ValueError(f"{what} must be a number, not {_shown(value)}") from None
+    elif isinstance(value, (bool, np.bool_)) or not isinstance(value, (numbers.Real, np.integer, np.floating)):
+        raise TypeError(f"{what} must be a real number or a str of one, not {type(value).__name__} {_shown(value)}")
+    elif isinstance(value, int):
+        v = _int_as_long_double(value)
+    else:
+        try:
+            v = np.longdouble(value)
+        except TypeError:  # a Real numpy does not know, as fractions.Fraction
+            v = np.longdouble(float(value))
     if not np.isfinite(v):
-        raise ValueError(f"{what} must be finite")
+        raise ValueError(f"{what} must be finite, not {_shown(value)}")
     return np.array([v], dtype=np.longdouble)
 
 
@@ -283,7 +364,9 @@ def cospectral_classes(graphs, matrix="Q", threads=DEFAULT_THREADS):
     """The classes of two or more graphs with equal characteristic
     polynomials (exact integers, no floating point), as tuples of positions,
     each in input order, the classes ordered by their first graph.  matrix
-    "A", "L", "Q" or "S" (Seidel)."""
+    "A", "L", "Q", "S" (Seidel), "N" (normalized Laplacian, rational
+    coefficients), "D", "DL", "DQ" (distance matrices; every graph must be
+    connected) or "AC" (the generalized spectrum: A and the complement's A)."""
     found = _run_search("cospectral_classes", graphs, matrix, threads=threads)
     return [tuple(g - 1 for g in members) for members in found]
 
@@ -305,9 +388,12 @@ def pairs_below(graphs, bound, matrix="Q", threads=DEFAULT_THREADS, min=None):
 def nearest_pairs(graphs, k, matrix="Q", threads=DEFAULT_THREADS, min=None):
     """The k nearest pairs (i, j, d), nearest first; with min, the k nearest
     at d > min + 1e-11."""
-    if isinstance(k, bool) or not isinstance(k, (int, np.integer)) or k < 0:
-        raise ValueError(f"k must be a non-negative integer, not {k!r}")
-    return _pairs(_run_search("nearest_pairs", graphs, matrix, int(k), _floor(min), threads=threads))
+    k = _integer(k, "k")
+    if k < 0:
+        raise ValueError(f"k must be a non-negative integer, not {_shown(k)}")
+    # More than every pair is every pair: k is clamped to what the search takes.
+    return _pairs(_run_search("nearest_pairs", graphs, matrix, builtins.min(k, 2**64 - 1), _floor(min),
+                              threads=threads))
 
 
 def neighbours(graphs, matrix="Q", threads=DEFAULT_THREADS, min=None):
@@ -361,3 +447,13 @@ def mates(g, matrix="Q", among=None):
         source = file_name if arrays is None else arrays
     found, _compared = _core.mates(a, matrix, source)
     return list(found)
+
+
+def energies(graphs, kind="L", threads=DEFAULT_THREADS):
+    """Every graph's energy, in input order, as spectral_search energy
+    computes it: the sum of |x - tr/n| over the spectrum of the matrix kind
+    ("A" or "S": the graph energy sum |x|; "L": the Laplacian energy, bit
+    for bit laplacian_energy's; "Q": the signless Laplacian energy)."""
+    if kind not in ("A", "L", "Q", "S"):
+        raise ValueError(f'kind must be "A", "L", "Q" or "S", not {kind!r}')
+    return _run_search("energies", graphs, kind, threads=threads)

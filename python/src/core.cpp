@@ -14,6 +14,8 @@
 
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
+#include <cstring>
 #include <limits>
 #include <memory>
 #include <stdexcept>
@@ -21,8 +23,11 @@
 #include <utility>
 #include <vector>
 
+#include "arithmetic/exact_spectrum.h"
+#include "arithmetic/graph_matrices.h"
 #include "commands/below.h"
 #include "commands/cospectral.h"
+#include "commands/energies.h"
 #include "commands/histogram.h"
 #include "commands/mates.h"
 #include "commands/nearest.h"
@@ -33,8 +38,10 @@
 #include "input/graph_input.h"
 #include "input/graph_names.h"
 #include "input/memory_source.h"
+#include "laplacian_rule.h"
 #include "matrix.h"
 #include "parallel.h"
+#include "points/equal_spectra.h"
 #include "points/kd_index.h"
 #include "points/screened_spectra.h"
 #include "points/spectra_table.h"
@@ -98,45 +105,144 @@ char spectrum_kind(const std::string& name) {
   throw py::value_error("matrix must be \"A\", \"L\" or \"Q\", not \"" + name + "\"");
 }
 
+// ---- the range of the Jacobi method's arithmetic ----
+//
+// A bound B on |entry| under which nothing spectrum() forms overflows, for
+// every order n <= 32: B = 2^979 (about 5.1e294), the largest power of two
+// that is one (the exact limit, about 5.6e294, is not a round number):
+//
+// The method reads the upper triangle and the diagonal, every |a(p, q)| <= B,
+// so the Frobenius norm of the working matrix W starts at ||A||_F <= n B
+// <= 2^5 B.  A rotation is orthogonal and keeps ||W||_F; rounded, each new
+// element is at most three products of old ones with |c|, |s| <= 1 and
+// carries a relative error of a few units u = 2^-64, so ||W||_F grows by at
+// most a factor 1 + 8u a rotation.  Even 2^50 rotations (years of work on
+// 32 x 32 matrices) keep the growth below (1 + 8u)^(2^50) < 1 + 2^-10.  So
+// every element, and above all every diagonal element, stays below
+// 2^5 B (1 + 2^-10), and:
+//   - the measure (the sum of squares of the upper triangle) and x x + y y,
+//     with |x| <= ||W||_F and |y| = |W(j, j) - W(i, i)| / 2 <= ||W||_F, stay
+//     below 2 (2^5 B)^2 (1 + 2^-10)^2 < 2^1970, far from the extended limit
+//     2^16384; omega, s and c are at most 1, and the products and sums of
+//     the rotation at most 4 ||W||_F;
+//   - the rounding to 12 decimals forms W(k, k) 10^12 and converts it to
+//     double, whose limit is 2^1024: with 10^12 < 2^39.8631 and
+//     B = 2^979, |W(k, k)| 10^12 < 2^(5 + 979 + 39.8631) (1 + 2^-10)
+//     < 2^1023.865, a finite double.  This is the binding limit: the matrix
+//     of order 32 with every entry 2^980 has the eigenvalue 2^985, and
+//     2^985 10^12 > 2^1024 becomes infinity.
+// The energy and the distance of such spectra, sums of at most 64 values
+// below 2^1024, are finite too.
+//
+// The other side has no such bound: the rotation of a pivot x whose square
+// underflows (|x| < 2^-8191) with a diagonal difference y as small divides
+// by r = sqrt(x x + y y) = 0, and the spectrum comes out NaN, whereas tiny
+// entries beside a diagonal that sets them apart (y not tiny) give exact
+// spectra.  So the spectra are checked after the method instead.
+constexpr long double largest_entry = 0x1p979L;
+constexpr const char* largest_entry_text = "2^979 (about 5.1e294)";
+
+// "matrix k: " for the k-th of several matrices, "" for a single one.
+std::string matrix_place(std::size_t k, std::size_t count) {
+  return count > 1 ? "matrix " + std::to_string(k) + ": " : std::string();
+}
+
+std::string entry_text(long double value) {
+  char text[64];
+  std::snprintf(text, sizeof text, "%.6Lg", value);
+  return text;
+}
+
+// Throws a ValueError when an entry spectrum() reads (the upper triangle
+// with the diagonal) is not finite or lies above largest_entry.
+void check_entry_range(const symmetric_matrix& m, const std::string& place, const char* built) {
+  for (int p = 0; p < m.order(); ++p) {
+    for (int q = p; q < m.order(); ++q) {
+      const long double value = m.stored(p, q);
+      if (std::fabs(value) <= largest_entry) continue;
+      const std::string entry =
+          place + "entry (" + std::to_string(p + 1) + ", " + std::to_string(q + 1) + ") of " + built + " is ";
+      if (!std::isfinite(value)) throw py::value_error(entry + entry_text(value) + ", not a finite number");
+      throw py::value_error(entry + entry_text(value) + ", above " + largest_entry_text +
+                            ", the largest magnitude for which the Jacobi method's arithmetic stays finite");
+    }
+  }
+}
+
+// Throws a ValueError when the method gave a value that is not finite.
+void check_finite(const std::vector<long double>& values, const std::string& place) {
+  for (const long double value : values) {
+    if (std::isfinite(value)) continue;
+    throw py::value_error(place + "the Jacobi method gave " + entry_text(value) +
+                          ": a rotation's pivot and diagonal difference were so small (below 2^-8191, about "
+                          "1.8e-2466) that their squares underflow the extended format");
+  }
+}
+
+const char* built_name(char kind) {
+  if (kind == 'Q') return "its signless Laplacian Q";
+  if (kind == 'L') return "its Laplacian L";
+  return "the matrix";
+}
+
 std::vector<py::object> spectra(const std::vector<long_array>& arrays, const std::string& matrix, int threads) {
   const char kind = spectrum_kind(matrix);
   const std::vector<square> read = squares_of(arrays);
+  std::vector<symmetric_matrix> built;
+  built.reserve(read.size());
+  for (std::size_t g = 0; g < read.size(); ++g) {
+    built.push_back(graph_matrix(read[g], kind));
+    check_entry_range(built.back(), matrix_place(g, read.size()), built_name(kind));
+  }
   std::vector<std::vector<long double>> found(read.size());
   {
     py::gil_scoped_release released;
     spectral::run_in_parallel(threads, static_cast<std::int64_t>(read.size()), [&](std::int64_t first, std::int64_t last) {
       for (std::int64_t k = first; k < last; ++k) {
         const auto g = static_cast<std::size_t>(k);
-        found[g] = spectral::matrix::spectrum(graph_matrix(read[g], kind));
+        found[g] = spectral::matrix::spectrum(built[g]);
       }
     });
   }
   std::vector<py::object> out;
   out.reserve(found.size());
-  for (const auto& values : found) out.push_back(to_array(values));
+  for (std::size_t g = 0; g < found.size(); ++g) {
+    check_finite(found[g], matrix_place(g, found.size()));
+    out.push_back(to_array(found[g]));
+  }
   return out;
 }
 
 // The energy tool's computation on the Laplacian matrices as read:
 // d = Two_Times_Edges / n, then the sum of |mu - d| in ascending order.
-long_array laplacian_energies(const std::vector<long_array>& arrays, int threads) {
+// With the energies, what the tool's rule finds wrong with each matrix ("" for
+// a graph Laplacian), in the tool's words, for the caller to warn about.
+py::tuple laplacian_energies(const std::vector<long_array>& arrays, int threads) {
   const std::vector<square> read = squares_of(arrays);
+  std::vector<symmetric_matrix> laplacians;
+  std::vector<std::string> problems;
+  laplacians.reserve(read.size());
+  for (std::size_t g = 0; g < read.size(); ++g) {
+    laplacians.emplace_back(read[g].order, read[g].values);
+    check_entry_range(laplacians.back(), matrix_place(g, read.size()), "the matrix");
+    problems.push_back(spectral::energy::laplacian_problem(laplacians.back()));
+  }
   std::vector<long double> energies(read.size());
+  std::vector<std::vector<long double>> spectra_found(read.size());
   {
     py::gil_scoped_release released;
     spectral::run_in_parallel(threads, static_cast<std::int64_t>(read.size()), [&](std::int64_t first, std::int64_t last) {
       for (std::int64_t k = first; k < last; ++k) {
         const auto g = static_cast<std::size_t>(k);
-        const symmetric_matrix m(read[g].order, read[g].values);
-        const std::vector<long double> mu = spectral::matrix::spectrum(m);
-        const long double d = spectral::matrix::Two_Times_Edges(m) / static_cast<long double>(m.order());
-        long double energy = 0.0L;
-        for (const long double value : mu) energy = energy + std::fabs(value - d);
-        energies[g] = energy;
+        const symmetric_matrix& m = laplacians[g];
+        spectra_found[g] = spectral::matrix::spectrum(m);
+        energies[g] = spectral::matrix::energy_about_mean(spectra_found[g].data(), m.order(),
+                                                          spectral::matrix::Two_Times_Edges(m));
       }
     });
   }
-  return to_array(energies);
+  for (std::size_t g = 0; g < read.size(); ++g) check_finite(spectra_found[g], matrix_place(g, read.size()));
+  return py::make_tuple(to_array(energies), problems);
 }
 
 // The distance tools' distance: p ascending over the longer spectrum, a
@@ -171,10 +277,57 @@ byte_array decode_graph6(const py::bytes& data) {
 
 // ---- the search's commands ----
 
-spectral::search::matrix_kind search_kind(const std::string& name) {
+// The matrix a letter names; the distance searches (`spectrum` true) take
+// every one but AC.
+spectral::search::matrix_kind search_kind(const std::string& name, bool spectrum = false) {
   spectral::search::matrix_kind kind;
-  if (spectral::search::matrix_of_letter(name, kind)) return kind;
-  throw py::value_error("matrix must be \"A\", \"L\", \"Q\" or \"S\", not \"" + name + "\"");
+  if (spectral::search::matrix_of_letter(name, kind) && (!spectrum || spectral::search::has_spectrum(kind))) {
+    return kind;
+  }
+  throw py::value_error(std::string("matrix must be ") + (spectrum ? "" : "\"AC\", ") +
+                        "\"A\", \"L\", \"Q\", \"S\", \"N\", \"D\", \"DL\" or \"DQ\", not \"" + name + "\"");
+}
+
+// The spectra of the search's matrices (every letter with a spectrum), from
+// 0/1 adjacency matrices: the x87 Jacobi spectra the search computes,
+// rounded to 12 decimals.  A graph that is not connected has no D, DL or DQ:
+// a ValueError naming its position.
+std::vector<py::object> graph_spectra(const std::vector<byte_array>& arrays, const std::string& matrix, int threads) {
+  const spectral::search::matrix_kind kind = search_kind(matrix, true);
+  std::vector<spectral::graph6::graph> graphs;
+  for (const byte_array& a : arrays) {
+    if (a.ndim() != 2 || a.shape(0) != a.shape(1) || a.shape(0) > spectral::graph6::max_order) {
+      throw py::value_error("a square 0/1 matrix of order at most 62 was expected");
+    }
+    spectral::graph6::graph g;
+    g.order = static_cast<int>(a.shape(0));
+    for (int i = 0; i < g.order; ++i) {
+      for (int j = i + 1; j < g.order; ++j) {
+        if (a.data()[i * g.order + j] != 0) g.connect(i, j);
+      }
+    }
+    if (spectral::search::needs_connected(kind) && !spectral::search::is_connected(g)) {
+      throw py::value_error("graph " + std::to_string(graphs.size()) + " is not connected: it has no " + matrix);
+    }
+    graphs.push_back(g);
+  }
+  std::vector<std::vector<long double>> found(graphs.size());
+  {
+    py::gil_scoped_release released;
+    spectral::run_in_parallel(threads, static_cast<std::int64_t>(graphs.size()), [&](std::int64_t first, std::int64_t last) {
+      std::vector<std::int64_t> ticks;
+      for (std::int64_t k = first; k < last; ++k) {
+        const auto g = static_cast<std::size_t>(k);
+        ticks.assign(static_cast<std::size_t>(graphs[g].order), 0);
+        spectral::search::exact_spectrum_ticks(graphs[g], kind, ticks.data());
+        for (const std::int64_t t : ticks) found[g].push_back(spectral::search::tick_value(t));
+      }
+    });
+  }
+  std::vector<py::object> out;
+  out.reserve(found.size());
+  for (const auto& values : found) out.push_back(to_array(values));
+  return out;
 }
 
 // A 0/1 adjacency matrix (checked in Python) as the search's graph.
@@ -219,23 +372,44 @@ class search_input {
   bool from_file_ = false;
 };
 
-// Runs a search without the interpreter lock.
+// Runs a search without the interpreter lock.  Under D, DL and DQ a graph
+// that is not connected is a ValueError naming it.
 template <typename result_type, typename job_type>
-result_type run_search(const py::object& source, int threads, const job_type& job) {
+result_type run_search(const py::object& source, spectral::search::matrix_kind kind, int threads, const job_type& job) {
   search_input input(source);
   py::gil_scoped_release released;
   spectral::search::graph_input graphs = input.take();
+  if (spectral::search::needs_connected(kind)) {
+    graphs.leave_out_disconnected([](const spectral::search::input_graph& g) {
+      throw spectral::error::in_input("", "graph " + std::to_string(g.number) + " is not connected: it has no distance matrix",
+                                      g.line, g.number);
+    });
+  }
   return job(graphs, threads < 1 ? 1 : threads);
 }
 
-// The toolkit's errors as Python's: input that cannot be read is a
-// ValueError, as a wrong argument is; any other failure a RuntimeError.
+// The toolkit's errors as Python's: a file operation the system refused is
+// an OSError with its errno and file, as open() raises it (Python picks the
+// subclass, FileNotFoundError and the like, from the errno); input that
+// cannot be read is a ValueError, as a wrong argument is; any other failure
+// a RuntimeError.
 void translate_toolkit_errors(std::exception_ptr thrown) {
   try {
     if (thrown) std::rethrow_exception(thrown);
   } catch (const spectral::error& failure) {
-    const bool bad_input = failure.kind() == spectral::error_kind::input || failure.kind() == spectral::error_kind::usage;
-    PyErr_SetString(bad_input ? PyExc_ValueError : PyExc_RuntimeError, failure.what());
+    const spectral::error_kind kind = failure.kind();
+    if (const int code = failure.system_code(); code != 0) {
+      // A read the system refused is one whatever the toolkit makes of it.
+      std::string message = failure.what();
+      const std::string reason = std::strerror(code);
+      if (message.find(reason) == std::string::npos) message += ": " + reason;
+      const py::tuple arguments = py::make_tuple(code, message, failure.file());
+      PyErr_SetObject(PyExc_OSError, arguments.ptr());
+    } else if (kind == spectral::error_kind::input || kind == spectral::error_kind::usage) {
+      PyErr_SetString(PyExc_ValueError, failure.what());
+    } else {
+      PyErr_SetString(PyExc_RuntimeError, failure.what());
+    }
   }
 }
 
@@ -264,25 +438,28 @@ struct numbered_pairs {
   std::vector<long double> distance;
 };
 
-numbered_pairs numbered(const std::vector<search::table_pair>& pairs, const search::graph_names& names) {
-  numbered_pairs out;
-  for (const search::table_pair& p : pairs) {
-    out.first.push_back(names.number(p.first));
-    out.second.push_back(names.number(p.second));
-    out.distance.push_back(p.distance);
-  }
-  return out;
-}
-
 // below D (the tools' "less than": d < D - tolerance) or nearest K over the
 // screened spectra of the input.
+// The search runs over the groups of equal spectra, as the program's does,
+// the pairs collected as they come, in order; over the screen where its
+// proof holds, every exact spectrum otherwise, as the program does.
 template <typename search_type>
 numbered_pairs near_pairs(search::graph_input& in, search::matrix_kind kind, int threads, const search_type& find) {
   search::graph_names names(false);
-  const search::screened_spectra table(in, kind, threads, names);
-  search::check_table_size(table);
-  const search::kd_index index(table);
-  return numbered(find(table, index, names), names);
+  const auto answer = [&](const search::search_points& table) {
+    search::check_table_size(table);
+    const search::equal_spectra groups(table);
+    const search::kd_index index(groups);
+    numbered_pairs out;
+    find(groups, index, names, [&](const search::table_pair& p) {
+      out.first.push_back(names.number(p.first));
+      out.second.push_back(names.number(p.second));
+      out.distance.push_back(p.distance);
+    });
+    return out;
+  };
+  if (!search::screen_applies(kind)) return answer(search::spectra_table(in, kind, threads, names));
+  return answer(search::screened_spectra(in, kind, threads, names));
 }
 
 // Pairs as three arrays: first and second graph numbers, distances.
@@ -334,6 +511,17 @@ search::histogram_bins histogram_in(search::graph_input& in, search::matrix_kind
   return bins;
 }
 
+// Every graph's energy in input order: the energy command's tally, listing.
+std::vector<long double> energies_in(search::graph_input& in, search::matrix_kind kind, int threads) {
+  search::energy_answers_asked asked;
+  asked.list = true;
+  search::energy_tally tally(asked);
+  search::tally_energies(in, kind, threads, false, search::input_share{}, tally);
+  std::vector<long double> out;
+  for (const search::graph_energy& e : tally.listed()) out.push_back(e.energy);
+  return out;
+}
+
 }  // namespace
 
 PYBIND11_MODULE(_core, m) {
@@ -345,6 +533,7 @@ PYBIND11_MODULE(_core, m) {
   py::register_exception_translator(&translate_toolkit_errors);
 
   m.def("spectra", &spectra, py::arg("matrices"), py::arg("matrix"), py::arg("threads"));
+  m.def("graph_spectra", &graph_spectra, py::arg("adjacency"), py::arg("matrix"), py::arg("threads"));
   m.def("laplacian_energies", &laplacian_energies, py::arg("laplacians"), py::arg("threads"));
   m.def("spectral_distance", &spectral_distance, py::arg("x"), py::arg("y"));
   m.def("decode_graph6", &decode_graph6, py::arg("line"));
@@ -352,45 +541,55 @@ PYBIND11_MODULE(_core, m) {
   m.def("cospectral_classes", [](const py::object& source, const std::string& matrix, int threads) {
     const auto kind = search_kind(matrix);
     return run_search<std::vector<std::vector<std::int64_t>>>(
-        source, threads, [kind](graph_input& in, int workers) { return spectral::search::cospectral_classes(in, kind, workers); });
+        source, kind, threads, [kind](graph_input& in, int workers) { return spectral::search::cospectral_classes(in, kind, workers); });
   });
   // D and WIDTH come as one-element longdouble arrays: a Python float would
   // lose the digits a long double read from text keeps.
   m.def("pairs_below", [](const py::object& source, const std::string& matrix, const long_array& value,
                           const long_array& min, int threads) {
-    const auto kind = search_kind(matrix);
+    const auto kind = search_kind(matrix, true);
     const long double d = single_value(value);
     const long double floor = floor_of(min);
-    return pair_arrays(run_search<numbered_pairs>(source, threads, [&](graph_input& in, int workers) {
-      return near_pairs(in, kind, workers, [&](const auto& table, const auto& index, const auto& names) {
-        return spectral::search::below_pairs(table, index, names, d, workers, spectral::search::single_process(), floor);
+    return pair_arrays(run_search<numbered_pairs>(source, kind, threads, [&](graph_input& in, int workers) {
+      return near_pairs(in, kind, workers, [&](const auto& groups, const auto& index, const auto& names, const auto& emit) {
+        spectral::search::below_pairs(groups, index, names, d, workers, spectral::search::single_process(),
+                                      std::numeric_limits<std::uint64_t>::max(), emit, floor);
       });
     }));
   });
   m.def("nearest_pairs", [](const py::object& source, const std::string& matrix, std::uint64_t k, const long_array& min,
                             int threads) {
-    const auto kind = search_kind(matrix);
+    const auto kind = search_kind(matrix, true);
     const long double floor = floor_of(min);
-    return pair_arrays(run_search<numbered_pairs>(source, threads, [&](graph_input& in, int workers) {
-      return near_pairs(in, kind, workers, [&](const auto& table, const auto& index, const auto& names) {
-        return spectral::search::nearest_pairs(table, index, names, k, workers, spectral::search::single_process(), floor);
+    return pair_arrays(run_search<numbered_pairs>(source, kind, threads, [&](graph_input& in, int workers) {
+      return near_pairs(in, kind, workers, [&](const auto& groups, const auto& index, const auto& names, const auto& emit) {
+        spectral::search::nearest_pairs(groups, index, names, k, workers, spectral::search::single_process(), emit,
+                                        floor);
       });
     }));
   });
   m.def("neighbours", [](const py::object& source, const std::string& matrix, const long_array& min, int threads) {
-    const auto kind = search_kind(matrix);
+    const auto kind = search_kind(matrix, true);
     const long double floor = floor_of(min);
     const auto found = run_search<numbered_neighbours>(
-        source, threads, [&](graph_input& in, int workers) { return neighbours_in(in, kind, workers, floor); });
+        source, kind, threads, [&](graph_input& in, int workers) { return neighbours_in(in, kind, workers, floor); });
     return py::make_tuple(integer_array(found.graphs), integer_array(found.offsets), integer_array(found.mates),
                           to_array(found.distances));
   });
-  m.def("histogram", [](const py::object& source, const std::string& matrix, const long_array& value, int threads) {
+  m.def("energies", [](const py::object& source, const std::string& matrix, int threads) {
     const auto kind = search_kind(matrix);
+    if (!spectral::search::energy_applies(kind)) {
+      throw py::value_error("kind must be \"A\", \"L\", \"Q\" or \"S\", not \"" + matrix + "\"");
+    }
+    return to_array(run_search<std::vector<long double>>(
+        source, kind, threads, [&](graph_input& in, int workers) { return energies_in(in, kind, workers); }));
+  });
+  m.def("histogram", [](const py::object& source, const std::string& matrix, const long_array& value, int threads) {
+    const auto kind = search_kind(matrix, true);
     const long double width = single_value(value);
     if (!(width > 0) || !std::isfinite(width)) throw py::value_error("the bin width must be positive and finite");
     const spectral::search::histogram_bins h = run_search<spectral::search::histogram_bins>(
-        source, threads, [&](graph_input& in, int workers) { return histogram_in(in, kind, width, workers); });
+        source, kind, threads, [&](graph_input& in, int workers) { return histogram_in(in, kind, width, workers); });
     py::array_t<std::uint64_t> counts(static_cast<py::ssize_t>(h.counts.size()));
     std::copy(h.counts.begin(), h.counts.end(), counts.mutable_data());
     std::vector<long double> edges(h.counts.size() + 1);
@@ -419,7 +618,7 @@ PYBIND11_MODULE(_core, m) {
       py::gil_scoped_release released;
       found = spectral::search::mates_from_geng(queries, spectral::search::single_process());
     } else {
-      found = run_search<std::vector<spectral::search::mates_found>>(among, 1, [&](graph_input& in, int) {
+      found = run_search<std::vector<spectral::search::mates_found>>(among, kind, 1, [&](graph_input& in, int) {
         std::vector<spectral::graph6::graph> candidates;
         for (spectral::search::input_graph next; in.next(next);) candidates.push_back(next.g);
         return spectral::search::mates_among(queries, candidates, spectral::search::single_process());

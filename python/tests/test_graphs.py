@@ -1,6 +1,8 @@
 """The ways a graph comes in, the published facts, and the errors."""
 import itertools
+import os
 import random
+import warnings
 
 import numpy as np
 import pytest
@@ -114,8 +116,80 @@ def test_bad_matrices_and_arguments_are_refused_clearly():
     with pytest.raises(TypeError, match="given=True"):
         st.spectrum("C~", given=True)
     with pytest.raises(ValueError, match="matrix must be"):
-        st.spectrum(nx.path_graph(3), matrix="S")
+        st.spectrum(nx.path_graph(3), matrix="X")
     with pytest.raises(TypeError, match="two graphs"):
         st.distance([nx.path_graph(3)], nx.path_graph(3))
     with pytest.raises(ValueError, match="above 32"):
         st.laplacian_energy(nx.path_graph(33))
+
+
+TOP = np.ldexp(np.longdouble(1), 979)  # the largest entry the Jacobi method's arithmetic carries
+TINY = np.longdouble("1e-3000")        # its square underflows the extended format
+
+OUT_OF_RANGE = [
+    # The rounding to 12 decimals goes through double: 1e300 * 10^12 was inf.
+    (np.array([[0, 1e300], [1e300, 0]]), "A", r"entry \(1, 2\) of the matrix is 1e\+300, above 2\^979"),
+    (np.array([[0, 1e300], [1e300, 0]]), "Q", r"entry \(1, 1\) of its signless Laplacian Q is 1e\+300"),
+    # Entries within the bound whose row sums are not.
+    (np.full((3, 3), TOP), "L", r"entry \(1, 1\) of its Laplacian L is .*, above 2\^979"),
+    # Twice the bound: the eigenvalue 32 * 2^980 came out inf.
+    (np.full((32, 32), 2 * TOP), "A", r"above 2\^979"),
+    # A pivot and a diagonal difference whose squares underflow: r = 0, NaN.
+    (np.array([[0, TINY], [TINY, 0]], dtype=np.longdouble), "A", "underflow"),
+]
+
+
+@pytest.mark.parametrize("m,matrix,words", OUT_OF_RANGE)
+def test_entries_out_of_the_jacobi_range_are_refused_never_infinite(m, matrix, words):
+    with pytest.raises(ValueError, match=words):
+        st.spectrum(m, matrix=matrix, given=True)
+    with pytest.raises(ValueError, match=words):
+        st.distance(m, np.zeros((1, 1)), matrix=matrix, given=True)
+    if matrix == "A":
+        with pytest.raises(ValueError, match=words):
+            with warnings.catch_warnings():
+                warnings.simplefilter("ignore")
+                st.laplacian_energy([np.zeros((1, 1)), m], given=True)
+
+
+def test_entries_within_the_jacobi_range_give_finite_and_exact_spectra():
+    # Every entry at the bound, order 32: the eigenvalue 32 * 2^979 stays finite.
+    top = st.spectrum(np.full((32, 32), TOP), matrix="A", given=True)
+    assert np.all(np.isfinite(top)) and abs(top[-1] / (32 * TOP) - 1) < 1e-15
+    # Tiny entries beside a diagonal that sets them apart are no trouble.
+    apart = np.array([[1, TINY], [TINY, 2]], dtype=np.longdouble)
+    assert list(st.spectrum(apart, matrix="A", given=True)) == [1, 2]
+
+
+NOT_LAPLACIANS = [
+    # The energy tool's rule, in its words (energy/laplacian_rule.cpp).
+    ([[1, -1], [-1, 2]], "not a graph Laplacian: row 2 sums to 1, not 0"),
+    ([[2, -2], [-2, 2]], "off the diagonal: entry (1, 2) is -2"),
+    # Not symmetric: the tool reads the upper triangle, and so does the module.
+    ([[1, -1], [0, 1]], "it is not symmetric: entry (1, 2) is -1, entry (2, 1) is 0; row 2 sums to 1, not 0"),
+]
+
+
+def test_laplacian_energy_warns_of_what_is_no_laplacian_as_the_tool_does(tmp_path):
+    from conftest import BIN_DIR
+    import subprocess
+    matrices = [np.array(m) for m, _ in NOT_LAPLACIANS] + [np.array([[1, -1], [-1, 1]])]
+    (tmp_path / "graphs_L.txt").write_text("".join(
+        f"Graph {k}, n = 2\n" + "".join(" ".join(str(x) for x in row) + "\n" for row in m)
+        for k, m in enumerate(matrices, 1)))
+    tool = subprocess.run([os.path.join(BIN_DIR, "laplacian_energy")], cwd=tmp_path, input="4\n", text=True,
+                          stdout=subprocess.DEVNULL, stderr=subprocess.PIPE, check=True)
+    told = {int(line.split("warning: graph ")[1].split(":")[0]): line.split(": ", 4)[4].split(": ", 1)[1]
+            for line in tool.stderr.splitlines() if "warning: graph " in line}
+    energies = st.open_records(tmp_path / "energy.dat")["energy"]
+    for k, (m, words) in enumerate(zip(matrices, [w for _, w in NOT_LAPLACIANS]), 1):
+        with pytest.warns(UserWarning) as caught:
+            energy = st.laplacian_energy(m, given=True)
+        assert [str(w.message) for w in caught] == [told[k]] and words in told[k]
+        assert np.array_equal(x87(energy), x87(energies[k - 1]))
+    with warnings.catch_warnings():
+        warnings.simplefilter("error")
+        assert st.laplacian_energy(matrices[-1], given=True) == 2 and 4 not in told
+    # Several at once: each warning names its matrix.
+    with pytest.warns(UserWarning, match="^matrix 1: not a graph Laplacian"):
+        st.laplacian_energy([matrices[-1], matrices[0]], given=True)

@@ -84,3 +84,58 @@ def test_readers_refuse_what_they_cannot_map(tmp_path):
         st.open_records(tmp_path / "results.bin", kind="pairs")
     (tmp_path / "energy.dat").write_bytes(b"")
     assert st.open_records(tmp_path / "energy.dat").shape == (0,)
+
+
+def run_files(run_program):
+    return {"distances": run_program("slaplacian_distances", "graphs.txt", "7\n"),
+            "energy": run_program("laplacian_energy", "graphs_L.txt", "4\n")}
+
+
+MISPLACED = [
+    # (the run, its file, the name it is put under alone, what is wrong)
+    ("distances", "array.dat", "distances.dat", "bytes 8-15 not zero"),
+    ("energy", "energy.dat", "distances.dat", "34 records are no pair count"),
+    ("distances", "sort2.dat", "distances.dat", "record 1 holds graphs (19, 29) where the pair order"),
+    ("distances", "distances.dat", "array.dat", "slots past its eigenvalue count"),
+    ("distances", "distances.dat", "sort1.dat", "the run is not sorted"),
+    ("distances", "distances.dat", "energy.dat", "bytes 4-15 not zero"),
+    ("energy", "array.dat", "distances.dat", "negative distance"),
+]
+
+
+@pytest.mark.parametrize("run,file,name,words", MISPLACED)
+def test_a_file_under_a_name_not_its_own_is_refused_naming_what_is_wrong(run, file, name, words, run_program,
+                                                                          tmp_path):
+    (tmp_path / name).write_bytes((run_files(run_program)[run] / file).read_bytes())
+    with pytest.raises(ValueError) as refused:
+        st.open_records(tmp_path / name)
+    assert str(tmp_path / name) in str(refused.value) and words in str(refused.value)
+
+
+def test_a_sorted_run_alone_is_told_by_its_records(run_program, tmp_path):
+    for run, names in [("energy", ("graph_number", "energy")), ("distances", ("first_graph", "second_graph", "distance"))]:
+        (tmp_path / run).mkdir()
+        (tmp_path / run / "sort1.dat").write_bytes((run_files(run_program)[run] / "sort2.dat").read_bytes())
+        records = st.open_records(tmp_path / run / "sort1.dat")
+        assert records.dtype.names == names
+        assert np.array_equal(records, st.open_records(run_files(run_program)[run] / "sort2.dat"))
+    # Three energy records are also three pairs of three graphs numbered 0:
+    # only the first file beside the run can tell.
+    three = b"".join(k.to_bytes(4, "little") + bytes(12) + np.array([k], dtype=np.longdouble).tobytes()
+                     for k in (1, 2, 3))
+    (tmp_path / "alike").mkdir()
+    (tmp_path / "alike" / "sort2.dat").write_bytes(three)
+    with pytest.raises(ValueError, match='alike.*give kind="distances" or kind="energies"'):
+        st.open_records(tmp_path / "alike" / "sort2.dat")
+    (tmp_path / "alike" / "energy.dat").write_bytes(three)
+    assert list(st.open_records(tmp_path / "alike" / "sort2.dat")["graph_number"]) == [1, 2, 3]
+
+
+def test_records_given_a_kind_are_checked_against_it(run_program, tmp_path):
+    energy = run_files(run_program)["energy"]
+    with pytest.raises(ValueError, match="distances.dat: not energies records: record 0 has bytes 4-15 not zero"):
+        st.open_records(run_files(run_program)["distances"] / "distances.dat", kind="energies")
+    with pytest.raises(ValueError, match="record 0 has eigenvalue count 0, not from 1 to 32"):
+        (tmp_path / "zeros.bin").write_bytes(bytes(528))
+        st.open_records(tmp_path / "zeros.bin", kind="spectra")
+    assert len(st.open_records(energy / "array.dat", kind="energy_spectra")) == 34

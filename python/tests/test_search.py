@@ -2,6 +2,7 @@
 and pair results whose distances are distance()'s, bit for bit."""
 import itertools
 import os
+import pathlib
 import shutil
 import subprocess
 
@@ -195,3 +196,141 @@ def test_min_leaves_out_the_pairs_at_or_below_it(graphs_on_7, matrix):
             least[g] = min(least.get(g, d), d)
     found = st.neighbours(path, matrix=matrix, min=0)
     assert {g: d for g, _, d in found} == least
+
+
+FOUR = ["C~", "Cr", "C^", "CF"]
+
+BAD_NUMBERS = [
+    # (call, error, the module's words)
+    (lambda: st.pairs_below(FOUR, [0.5]), TypeError, "the bound must be a real number or a str of one, not list"),
+    (lambda: st.pairs_below(FOUR, np.array([0.5, 0.6])), TypeError, "the bound must be a real number"),
+    (lambda: st.pairs_below(FOUR, None), TypeError, "not NoneType"),
+    (lambda: st.pairs_below(FOUR, True), TypeError, "not bool"),
+    (lambda: st.pairs_below(FOUR, 1j), TypeError, "not complex"),
+    (lambda: st.pairs_below(FOUR, "half"), ValueError, "the bound must be a number, not 'half'"),
+    (lambda: st.pairs_below(FOUR, 2**16400), ValueError, "must be finite, not an int of 16401 bits"),
+    (lambda: st.histogram(FOUR, [0.25]), TypeError, "the width must be a real number"),
+    (lambda: st.nearest_pairs(FOUR, 2.0), TypeError, "k must be an integer, not float 2.0"),
+    (lambda: st.nearest_pairs(FOUR, "3"), TypeError, "k must be an integer, not str"),
+    (lambda: st.neighbours(FOUR, threads=2.0), TypeError, "threads must be an integer"),
+    (lambda: st.cospectral_classes(FOUR, threads=None), TypeError, "threads must be an integer"),
+    (lambda: st.spectrum("C~", threads="2"), TypeError, "threads must be an integer"),
+    (lambda: st.laplacian_energy("C~", threads=[2]), TypeError, "threads must be an integer"),
+]
+
+
+@pytest.mark.parametrize("call,error,words", BAD_NUMBERS)
+def test_numbers_of_a_wrong_type_are_refused_in_the_modules_words(call, error, words):
+    with pytest.raises(error) as refused:
+        call()
+    assert words in str(refused.value) and "incompatible function arguments" not in str(refused.value)
+
+
+def test_numbers_of_every_real_type_are_taken():
+    import fractions
+    expected = st.pairs_below(FOUR, "2.5")
+    for bound in (2.5, np.float32(2.5), np.longdouble("2.5"), fractions.Fraction(5, 2)):
+        assert st.pairs_below(FOUR, bound) == expected
+    assert st.pairs_below(FOUR, np.int8(3)) == st.pairs_below(FOUR, 3)
+    assert len(st.pairs_below(FOUR, 10**4500)) == 6  # more digits than Python turns into text
+    # A k beyond any count of pairs is every pair, as a large one is.
+    assert st.nearest_pairs(FOUR, 10**30, threads=np.int64(1)) == st.nearest_pairs(FOUR, 6)
+
+
+def test_a_file_the_system_cannot_read_is_an_oserror_with_errno_and_name():
+    # /proc/self/mem opens, but reading its first page fails (EIO).
+    with pytest.raises(OSError) as failed:
+        st.cospectral_classes(pathlib.Path("/proc/self/mem"))
+    assert failed.value.errno and failed.value.filename == "/proc/self/mem"
+
+
+WRITES_NOTHING = """
+import pathlib, resource, sys, numpy as np, spectral_toolkit as st
+lines = ["C~", "Cr", "C^", "CF", "Cr", "CN"]
+path = pathlib.Path(sys.argv[1])
+# From here a write of one byte anywhere ends this process (SIGXFSZ).
+resource.setrlimit(resource.RLIMIT_FSIZE, (0, 0))
+st.spectrum(lines); st.distance(lines[0], lines[1]); st.laplacian_energy(lines)
+list(st.read_graph6(path)); st.open_records(sys.argv[2])
+for graphs in (lines, path):
+    st.cospectral_classes(graphs); st.pairs_below(graphs, 1); st.nearest_pairs(graphs, 3)
+    st.neighbours(graphs); st.histogram(graphs, 0.5)
+print("done")
+"""
+
+
+def test_nothing_is_written_so_a_full_disk_or_temporary_directory_is_no_matter(tmp_path, run_program):
+    # The module keeps everything in memory: under a file size limit of 0
+    # with TMPDIR on an empty directory, every public function still works
+    # and writes no file.
+    import sys
+    (tmp_path / "graphs.g6").write_text("C~\nCr\nC^\nCF\nCr\nCN\n")
+    (tmp_path / "tmp").mkdir()
+    records = run_program("slaplacian_distances", "graphs.txt", "7\n") / "distances.dat"
+    env = dict(os.environ, TMPDIR=str(tmp_path / "tmp"))
+    done = subprocess.run([sys.executable, "-c", WRITES_NOTHING, str(tmp_path / "graphs.g6"), str(records)],
+                          env=env, capture_output=True, text=True, cwd=tmp_path / "tmp")
+    assert (done.returncode, done.stdout, done.stderr) == (0, "done\n", "")
+    assert list((tmp_path / "tmp").iterdir()) == []
+
+
+def test_nearest_pairs_among_many_equal_graphs_come_without_every_pair():
+    # 300000 copies of one graph: C(300000, 2) pairs at 0, of which the
+    # first three are wanted; the search counts them and takes three.
+    graphs = [np.array([[0, 1], [1, 0]])] * 300000
+    nearest = st.nearest_pairs(graphs, 3)
+    assert [(i, j) for i, j, _ in nearest] == [(0, 1), (0, 2), (0, 3)]
+    assert all(d == 0 for _, _, d in nearest)
+
+
+def test_generalized_spectrum_count_on_7_vertices_is_the_published_one(graphs_on_7):
+    path, _ = graphs_on_7
+    assert sum(len(c) for c in st.cospectral_classes(path, matrix="AC")) == 40
+
+
+def _defined_matrix(a, matrix):
+    """The matrix by its definition, with numpy (distances by repeated
+    products of A)."""
+    a = np.asarray(a, dtype=float)
+    n = a.shape[0]
+    degrees = a.sum(axis=1)
+    if matrix == "S":
+        return np.ones((n, n)) - np.eye(n) - 2 * a
+    if matrix == "N":
+        inverse_root = np.array([1 / np.sqrt(d) if d > 0 else 0 for d in degrees])
+        return np.diag((degrees > 0).astype(float)) - inverse_root[:, None] * a * inverse_root[None, :]
+    d = np.zeros((n, n))
+    reach = np.eye(n)
+    walk = np.eye(n)
+    for k in range(1, n):
+        walk = walk @ (a + np.eye(n))
+        newly = (walk > 0) & (reach == 0)
+        d[newly] = k
+        reach[newly] = 1
+    transmissions = np.diag(d.sum(axis=1))
+    return {"D": d, "DL": transmissions - d, "DQ": transmissions + d}[matrix]
+
+
+@pytest.mark.parametrize("matrix", ["S", "N", "D", "DL", "DQ"])
+def test_spectrum_and_distance_take_the_search_matrices(matrix):
+    import networkx as nx
+    graphs = [nx.path_graph(5), nx.cycle_graph(6), nx.petersen_graph(), nx.star_graph(4)]
+    found = st.spectrum(graphs, matrix=matrix)
+    for g, values in zip(graphs, found):
+        expected = np.linalg.eigvalsh(_defined_matrix(nx.to_numpy_array(g), matrix))
+        assert np.allclose(values.astype(float), expected, atol=1e-9)
+    assert st.distance(graphs[0], graphs[0], matrix=matrix) == 0
+    assert st.distance(graphs[0], graphs[3], matrix=matrix) > 0
+
+
+def test_the_search_matrices_refuse_what_they_cannot_take():
+    import networkx as nx
+    apart = nx.empty_graph(3)
+    with pytest.raises(ValueError, match="not connected"):
+        st.spectrum(apart, matrix="D")
+    with pytest.raises(ValueError, match="not connected"):
+        st.cospectral_classes([apart, nx.path_graph(3)], matrix="DL")
+    with pytest.raises(ValueError, match="matrix must be"):
+        st.pairs_below([nx.path_graph(3)], 0.5, matrix="AC")
+    # N takes isolated vertices: a zero eigenvalue each.
+    assert list(st.spectrum(apart, matrix="N")) == [0, 0, 0]

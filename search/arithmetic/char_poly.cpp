@@ -4,7 +4,10 @@
 
 #include <algorithm>
 #include <array>
+#include <numeric>
+#include <type_traits>
 
+#include "arithmetic/graph_matrices.h"
 #include "error.h"
 
 namespace spectral::search {
@@ -45,23 +48,23 @@ struct checked<mpz_class> {
   static mpz_class from(int v) { return mpz_class(v); }
 };
 
-// The integer matrix M of the graph, row-major, order n.
-std::vector<int> integer_matrix(const graph& g, matrix_kind kind) {
-  const int n = g.order;
-  std::vector<int> m(static_cast<std::size_t>(n) * n, 0);
-  for (int i = 0; i < n; ++i) {
-    for (int j = 0; j < n; ++j) m[static_cast<std::size_t>(i) * n + j] = matrix_element(g, kind, i, j);
-  }
-  return m;
-}
+// Berkowitz divides nowhere, so it runs over the rationals as it stands:
+// N's polynomial for degrees whose scale would not fit an int.
+template <>
+struct checked<mpq_class> {
+  static mpq_class add(const mpq_class& a, const mpq_class& b) { return a + b; }
+  static mpq_class sub(const mpq_class& a, const mpq_class& b) { return a - b; }
+  static mpq_class mul(const mpq_class& a, const mpq_class& b) { return a * b; }
+  static mpq_class from(const mpq_class& v) { return v; }
+};
 
 // Berkowitz: with M_r the leading r x r block, a = M(r, r), R and C the
 // row and column beside M_r, the polynomial of M_{r+1} is T p_r where T is
 // the lower-triangular Toeplitz matrix whose first column is
 //   1, -a, -R C, -R M_r C, ..., -R M_r^{r-1} C.
 // Coefficients are kept from x^r down to x^0.
-template <typename T>
-std::vector<T> berkowitz(const std::vector<int>& m, int n) {
+template <typename T, typename E = int>
+std::vector<T> berkowitz(const std::vector<E>& m, int n) {
   using ops = checked<T>;
   std::vector<T> p{ops::from(1)};
   std::vector<T> v(static_cast<std::size_t>(n));
@@ -76,7 +79,7 @@ std::vector<T> berkowitz(const std::vector<int>& m, int n) {
       // column[k + 2] = -(R M_r^k C); v holds M_r^k C.
       T dot = ops::from(0);
       for (int i = 0; i < r; ++i) {
-        const int rv = at(r, i);
+        const auto rv = at(r, i);
         if (rv == 1) {
           dot = ops::add(dot, v[i]);
         } else if (rv == -1) {
@@ -90,7 +93,7 @@ std::vector<T> berkowitz(const std::vector<int>& m, int n) {
         for (int i = 0; i < r; ++i) {
           T s = ops::from(0);
           for (int j = 0; j < r; ++j) {
-            const int e = at(i, j);
+            const auto e = at(i, j);
             if (e == 1) {
               s = ops::add(s, v[j]);
             } else if (e == -1) {
@@ -130,14 +133,15 @@ std::vector<T> berkowitz(const std::vector<int>& m, int n) {
 // The result is then the exact polynomial, the same as the checked route's.
 constexpr int bounded_order = 16;
 
-bool fits_bounded(const graph& g, matrix_kind kind, std::int64_t (&m)[bounded_order][bounded_order]) {
-  const int n = g.order;
+// (The bound rests on the row sums alone, so it holds for every integer
+// matrix: the distance matrices and N's scaled form below as well.)
+bool fits_bounded(const std::vector<int>& entries, int n, std::int64_t (&m)[bounded_order][bounded_order]) {
   if (n > bounded_order) return false;
   std::int64_t s = 1;
   for (int i = 0; i < n; ++i) {
     std::int64_t row = 0;
     for (int j = 0; j < n; ++j) {
-      m[i][j] = matrix_element(g, kind, i, j);
+      m[i][j] = entries[static_cast<std::size_t>(i) * n + j];
       row += m[i][j] < 0 ? -m[i][j] : m[i][j];
     }
     s = std::max(s, row);
@@ -217,37 +221,156 @@ void put_key(const std::vector<T>& p, int order, std::vector<unsigned char>& out
   for (const T& c : p) put_coefficient(c, out);
 }
 
-}  // namespace
-
-poly_arithmetic append_poly_key_from(const graph& g, matrix_kind kind, poly_arithmetic first,
-                                     std::vector<unsigned char>& out) {
+// The polynomial of the integer matrix m of order n in the arithmetic
+// `first` or, on overflow, the next wider; `finish` takes the coefficients
+// (a std::vector of int64, int128 or mpz_class) from x^n down to x^0.
+template <typename Finish>
+poly_arithmetic integer_poly(const std::vector<int>& m, int n, poly_arithmetic first, const Finish& finish) {
   if (first == poly_arithmetic::bounded_int64) {
     std::int64_t small[bounded_order][bounded_order];
-    if (fits_bounded(g, kind, small)) {
+    if (fits_bounded(m, n, small)) {
       std::vector<std::int64_t> p;
-      berkowitz_bounded(small, g.order, p);
-      put_key(p, g.order, out);
+      berkowitz_bounded(small, n, p);
+      finish(p);
       return poly_arithmetic::bounded_int64;
     }
     first = poly_arithmetic::int64;
   }
-  const std::vector<int> m = integer_matrix(g, kind);
   if (first == poly_arithmetic::int64) {
     try {
-      put_key(berkowitz<std::int64_t>(m, g.order), g.order, out);
+      finish(berkowitz<std::int64_t>(m, n));
       return poly_arithmetic::int64;
     } catch (const overflow&) {
     }
   }
   if (first != poly_arithmetic::gmp) {
     try {
-      put_key(berkowitz<int128>(m, g.order), g.order, out);
+      finish(berkowitz<int128>(m, n));
       return poly_arithmetic::int128;
     } catch (const overflow&) {
     }
   }
-  put_key(berkowitz<mpz_class>(m, g.order), g.order, out);
+  finish(berkowitz<mpz_class>(m, n));
   return poly_arithmetic::gmp;
+}
+
+poly_arithmetic integer_key(const std::vector<int>& m, int n, poly_arithmetic first, std::vector<unsigned char>& out) {
+  return integer_poly(m, n, first, [&](const auto& p) { put_key(p, n, out); });
+}
+
+mpz_class as_mpz(std::int64_t c) { return mpz_class(static_cast<long>(c)); }
+mpz_class as_mpz(const mpz_class& c) { return c; }
+mpz_class as_mpz(int128 c) {
+  const bool negative = c < 0;
+  uint128 magnitude = negative ? uint128(0) - static_cast<uint128>(c) : static_cast<uint128>(c);
+  mpz_class high(static_cast<unsigned long>(magnitude >> 64));
+  mpz_class r = high << 64;
+  r += static_cast<unsigned long>(magnitude & ~std::uint64_t{0});
+  return negative ? mpz_class(-r) : r;
+}
+
+// N's polynomial.  With D^+ the diagonal of 1/d(i) (0 for an isolated
+// vertex), N = D^(1/2) (D^+ L) D^(-1/2) on the non-isolated vertices and
+// N's rows and columns of isolated vertices are zero, as are those of D^+ L;
+// so det(xI - N) = det(xI - D^+ L).  With l the least common multiple of the
+// degrees, B = l D^+ L is an integer matrix and
+//   det(xI - D^+ L) = l^(-n) det(l x I - B) = sum_k b_k l^(-k) x^(n-k)
+// for B's coefficients b_k: the key holds each b_k / l^k as a reduced
+// fraction, numerator then (positive) denominator, so equal keys are equal
+// monic rational polynomials.
+// b / l^k in lowest terms, numerator then denominator, in 128 bits when
+// l^k fits there (almost always: l is a divisor of lcm(1..n-1)), else GMP.
+template <typename T>
+void put_reduced(const T& b, std::int64_t l, int k, std::vector<unsigned char>& out) {
+  if constexpr (!std::is_same_v<T, mpz_class>) {
+    int128 power = 1;
+    bool fits = true;
+    for (int j = 0; j < k && fits; ++j) fits = !__builtin_mul_overflow(power, static_cast<int128>(l), &power);
+    if (fits) {
+      const int128 num = b;
+      uint128 x = num < 0 ? uint128(0) - static_cast<uint128>(num) : static_cast<uint128>(num);
+      uint128 y = static_cast<uint128>(power);
+      while (y != 0) {
+        const uint128 r = x % y;
+        x = y;
+        y = r;
+      }
+      // x = gcd(|b|, l^k) >= 1, as l^k >= 1.
+      put_coefficient(static_cast<int128>(num / static_cast<int128>(x)), out);
+      put_coefficient(static_cast<int128>(power / static_cast<int128>(x)), out);
+      return;
+    }
+  }
+  mpz_class power;
+  mpz_ui_pow_ui(power.get_mpz_t(), static_cast<unsigned long>(l), static_cast<unsigned long>(k));
+  mpq_class q(as_mpz(b), power);
+  q.canonicalize();
+  put_coefficient(q.get_num(), out);
+  put_coefficient(q.get_den(), out);
+}
+
+// det(xI - D^+ L) over GMP's rationals, whose results are always in lowest
+// terms: the same key as the scaled route's.
+poly_arithmetic normalized_laplacian_key_rational(const graph& g, std::vector<unsigned char>& out) {
+  const int n = g.order;
+  std::vector<mpq_class> m(static_cast<std::size_t>(n) * n, 0);
+  for (int i = 0; i < n; ++i) {
+    const int d = g.degree(i);
+    if (d == 0) continue;
+    for (int j = 0; j < n; ++j) {
+      const int lij = i == j ? d : (g.adjacent(i, j) ? -1 : 0);
+      m[static_cast<std::size_t>(i) * n + j] = mpq_class(lij, d);
+      m[static_cast<std::size_t>(i) * n + j].canonicalize();
+    }
+  }
+  out.push_back(static_cast<unsigned char>(n));
+  for (const mpq_class& c : berkowitz<mpq_class, mpq_class>(m, n)) {
+    put_coefficient(c.get_num(), out);
+    put_coefficient(c.get_den(), out);
+  }
+  return poly_arithmetic::gmp;
+}
+
+poly_arithmetic normalized_laplacian_key(const graph& g, poly_arithmetic first, std::vector<unsigned char>& out) {
+  const int n = g.order;
+  // The scaled matrix's entries (up to l) must stay within an int; l
+  // stays below 61 10^6 while it is checked at every step, and beyond 10^6
+  // the polynomial is taken over the rationals instead.
+  std::int64_t l = 1;
+  for (int i = 0; i < n; ++i) {
+    if (g.degree(i) > 0) l = std::lcm(l, static_cast<std::int64_t>(g.degree(i)));
+    if (l > 1000000) return normalized_laplacian_key_rational(g, out);
+  }
+  const int scale = static_cast<int>(l);
+  std::vector<int> b(static_cast<std::size_t>(n) * n, 0);
+  for (int i = 0; i < n; ++i) {
+    const int d = g.degree(i);
+    if (d == 0) continue;
+    for (int j = 0; j < n; ++j) {
+      const int lij = i == j ? d : (g.adjacent(i, j) ? -1 : 0);
+      b[static_cast<std::size_t>(i) * n + j] = scale / d * lij;
+    }
+  }
+  return integer_poly(b, n, first, [&](const auto& p) {
+    out.push_back(static_cast<unsigned char>(n));
+    for (std::size_t k = 0; k < p.size(); ++k) put_reduced(p[k], l, static_cast<int>(k), out);
+  });
+}
+
+}  // namespace
+
+poly_arithmetic append_poly_key_from(const graph& g, matrix_kind kind, poly_arithmetic first,
+                                     std::vector<unsigned char>& out) {
+  if (kind == matrix_kind::normalized_laplacian) return normalized_laplacian_key(g, first, out);
+  if (kind == matrix_kind::generalized) {
+    // Two graphs share the pair of polynomials exactly when they share
+    // both; each key is self-delimiting (its order fixes its coefficients),
+    // so the concatenation is equal exactly then.
+    const poly_arithmetic a = integer_key(integer_matrix(g, matrix_kind::adjacency), g.order, first, out);
+    const poly_arithmetic c = integer_key(integer_matrix(complement(g), matrix_kind::adjacency), g.order, first, out);
+    return std::max(a, c);
+  }
+  return integer_key(integer_matrix(g, kind), g.order, first, out);
 }
 
 poly_arithmetic append_poly_key(const graph& g, matrix_kind kind, std::vector<unsigned char>& out) {
@@ -269,9 +392,22 @@ std::vector<std::string> poly_coefficients(const unsigned char* key, std::size_t
   return result;
 }
 
+std::vector<std::string> rational_coefficients(const unsigned char* key, std::size_t length) {
+  const std::vector<std::string> parts = poly_coefficients(key, length);
+  std::vector<std::string> result;
+  for (std::size_t k = 0; k + 1 < parts.size(); k += 2) {
+    result.push_back(parts[k + 1] == "1" ? parts[k] : parts[k] + "/" + parts[k + 1]);
+  }
+  return result;
+}
+
 std::vector<std::string> characteristic_polynomial(const graph& g, matrix_kind kind) {
+  if (kind == matrix_kind::generalized) {
+    throw error::usage("AC is a pair of polynomials (A's and the complement's): give A, or A of the complement");
+  }
   std::vector<unsigned char> key;
   append_poly_key(g, kind, key);
+  if (kind == matrix_kind::normalized_laplacian) return rational_coefficients(key.data(), key.size());
   return poly_coefficients(key.data(), key.size());
 }
 

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "arithmetic/graph_matrices.h"
 #include "error.h"
 #include "matrix.h"
 #include "number_text.h"
@@ -13,6 +14,33 @@ namespace spectral::search {
 using spectral::matrix::symmetric_matrix;
 
 namespace {
+
+// N in extended precision: 1 on the diagonal of a vertex of degree d > 0
+// and 0 on an isolated one's, -1 / sqrtl(d(i) d(j)) for an edge (the
+// product is an exact small integer; sqrtl and the division round once
+// each), 0 elsewhere.
+symmetric_matrix normalized_laplacian_matrix(const graph& g) {
+  symmetric_matrix m(g.order, 0.0L);
+  for (int i = 0; i < g.order; ++i) {
+    const int di = g.degree(i);
+    m(i + 1, i + 1) = di > 0 ? 1.0L : 0.0L;
+    for (int j = i + 1; j < g.order; ++j) {
+      if (!g.adjacent(i, j)) continue;
+      m(i + 1, j + 1) = -1.0L / sqrtl(static_cast<long double>(di) * static_cast<long double>(g.degree(j)));
+    }
+  }
+  return m;
+}
+
+// D, DL and DQ: integers, exact in long double.
+symmetric_matrix distance_matrix(const graph& g, matrix_kind kind) {
+  const std::vector<int> entries = integer_matrix(g, kind);
+  symmetric_matrix m(g.order, 0.0L);
+  for (int i = 0; i < g.order; ++i) {
+    for (int j = i; j < g.order; ++j) m(i + 1, j + 1) = static_cast<long double>(entries[static_cast<std::size_t>(i) * g.order + j]);
+  }
+  return m;
+}
 
 // The matrix the distance tools build from a catalogue entry, as
 // spectrum() sees it.  spectrum() reads only the diagonal and the upper
@@ -26,6 +54,9 @@ namespace {
 // (The sums are exact small integers, so they are the values Matrix_Q and
 // Matrix_L leave there.)
 symmetric_matrix graph_matrix(const graph& g, matrix_kind kind) {
+  if (kind == matrix_kind::normalized_laplacian) return normalized_laplacian_matrix(g);
+  if (needs_connected(kind)) return distance_matrix(g, kind);
+  if (!has_spectrum(kind)) throw error::failure("the matrix AC has no spectrum of its own");
   symmetric_matrix m(g.order, 0.0L);
   for (int i = 0; i < g.order; ++i) {
     for (int j = i + 1; j < g.order; ++j) {
@@ -41,6 +72,8 @@ symmetric_matrix graph_matrix(const graph& g, matrix_kind kind) {
           break;
         case matrix_kind::seidel:
           v = edge ? -1.0L : 1.0L;
+          break;
+        default:
           break;
       }
       m(i + 1, j + 1) = v;
@@ -59,7 +92,8 @@ void exact_spectrum_ticks(const graph& g, matrix_kind kind, std::int64_t* out) {
   const std::vector<long double> values = spectral::matrix::spectrum(graph_matrix(g, kind));
   for (int p = 0; p < g.order; ++p) {
     // v * 10^12 is within a few units in the last place of the integer k
-    // (|v| <= 2 * 61), far inside half a tick.
+    // (|v| <= 2 * 61 for A, L, Q, S and N; the distance matrices' larger
+    // values are caught by the check below), far inside half a tick.
     const long double v = values[static_cast<std::size_t>(p)];
     const std::int64_t k = std::llroundl(v * static_cast<long double>(ticks_per_unit));
     if (!(tick_value(k) == v)) {

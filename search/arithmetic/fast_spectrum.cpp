@@ -33,6 +33,16 @@
 //    after at most N ln(F^2 / 10^-20) + 1 rotations.  Its diagonal is then
 //    rounded to 12 decimals: half a tick, 5 10^-13, and the rounding of
 //    value * 10^12 to double (below 0.02 ticks).
+// 5. N's elements are not integers: the double code stores each within
+//    2.01u of its magnitude (a square root and a division, rounded once
+//    each), the x87 code within 2.01u' (u' its unit); the two stored
+//    matrices lie within 2.01u F and 2.01u' F (Frobenius) of the true N,
+//    which moves their eigenvalues that far at most (Weyl), and F is taken
+//    from the rounded sum of squares with a factor 1 + 10^-10 over the
+//    summation's relative error (below 62^2 u).
+// 6. The distance matrices' F exceeds 500 on larger graphs, where step 4's
+//    proof no longer holds: there the bound is infinite (the commands use
+//    no screen for D, DL and DQ; see screen_applies).
 // Both spectra are ascending, so each of their p-th values lies within its
 // bound of the true p-th eigenvalue, and within the sum of both bounds of
 // the other's.
@@ -40,6 +50,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
+#include <vector>
+
+#include "arithmetic/graph_matrices.h"
 
 namespace spectral::search {
 
@@ -59,6 +73,22 @@ double x87_error(int n, double f) {
 // The graph's matrix, every element stored (both triangles), row-major.
 void fill_matrix(const graph& g, matrix_kind kind, double* a) {
   const int n = g.order;
+  if (kind == matrix_kind::normalized_laplacian) {
+    for (int i = 0; i < n; ++i) {
+      const int di = g.degree(i);
+      for (int j = 0; j < n; ++j) {
+        const bool edge = i != j && g.adjacent(i, j);
+        a[i * n + j] = i == j ? (di > 0 ? 1.0 : 0.0)
+                              : (edge ? -1.0 / std::sqrt(static_cast<double>(di) * g.degree(j)) : 0.0);
+      }
+    }
+    return;
+  }
+  if (needs_connected(kind)) {
+    const std::vector<int> m = integer_matrix(g, kind);
+    for (int k = 0; k < n * n; ++k) a[k] = m[static_cast<std::size_t>(k)];
+    return;
+  }
   for (int i = 0; i < n; ++i) {
     for (int j = 0; j < n; ++j) a[i * n + j] = matrix_element(g, kind, i, j);
   }
@@ -201,7 +231,22 @@ void tridiagonal_eigenvalues(double* d, double* e, int n, reduction_cost& cost) 
 
 }  // namespace
 
-int matrix_trace(const graph& g, matrix_kind kind) { return trace_is_twice_edges(kind) ? 2 * g.edge_count() : 0; }
+int matrix_trace(const graph& g, matrix_kind kind) {
+  if (trace_is_twice_edges(kind)) return 2 * g.edge_count();
+  if (kind == matrix_kind::normalized_laplacian) {
+    int non_isolated = 0;
+    for (int i = 0; i < g.order; ++i) non_isolated += g.degree(i) > 0 ? 1 : 0;
+    return non_isolated;
+  }
+  if (kind == matrix_kind::distance_laplacian || kind == matrix_kind::distance_signless_laplacian) {
+    // The sum of the transmissions.
+    const std::vector<int> m = integer_matrix(g, matrix_kind::distance);
+    int sum = 0;
+    for (const int d : m) sum += d;
+    return sum;
+  }
+  return 0;
+}
 
 double fast_spectrum(const graph& g, matrix_kind kind, double* out) {
   const int n = g.order;
@@ -210,8 +255,11 @@ double fast_spectrum(const graph& g, matrix_kind kind, double* out) {
   fill_matrix(g, kind, a);
   double squares = 0;
   for (int k = 0; k < n * n; ++k) squares += a[k] * a[k];
-  // Integer elements: the sum is exact, and so F up to one rounding.
-  const double f = std::sqrt(squares) * (1 + 2 * double_unit);
+  // Integer elements: the sum is exact, and so F up to one rounding; N's
+  // (step 5) carry the summation's error.
+  const bool normalized = kind == matrix_kind::normalized_laplacian;
+  const double f = std::sqrt(squares) * (normalized ? 1 + 1e-10 : 1 + 2 * double_unit);
+  if (f > 500) return std::numeric_limits<double>::infinity();
 
   // Givens reduction to tridiagonal form, then implicit QR steps with
   // Wilkinson's shift: several times fewer operations than Jacobi.
@@ -225,7 +273,8 @@ double fast_spectrum(const graph& g, matrix_kind kind, double* out) {
   // The dropped magnitudes were summed with relative error below the
   // number of terms times u: a factor 1 + 10^-10 covers it.
   const double own = cost.dropped * (1 + 1e-10) + static_cast<double>(cost.rotations) * per_rotation * double_unit * f;
-  return (own + x87_error(n, f)) * (1 + 1e-6);
+  const double entries = normalized ? 2.01 * (double_unit + extended_unit) * f : 0;
+  return (own + x87_error(n, f) + entries) * (1 + 1e-6);
 }
 
 }  // namespace spectral::search

@@ -13,6 +13,11 @@ enum class matrix_kind {
   laplacian,           // L = D - A
   signless_laplacian,  // Q = D + A
   seidel,              // S = J - I - 2A
+  normalized_laplacian,  // N = I - D^(-1/2) A D^(-1/2), 0 on an isolated vertex's diagonal
+  distance,              // D: shortest-path distances (connected graphs)
+  distance_laplacian,    // DL = Tr - D, Tr the diagonal of transmissions (row sums of D)
+  distance_signless_laplacian,  // DQ = Tr + D
+  generalized,           // AC: A and the complement's A together (a key, no spectrum)
 };
 
 // The letters that name the matrices on command lines, in checkpoints and
@@ -26,6 +31,11 @@ inline constexpr matrix_letter_entry matrix_letters[] = {
     {matrix_kind::laplacian, "L"},
     {matrix_kind::signless_laplacian, "Q"},
     {matrix_kind::seidel, "S"},
+    {matrix_kind::normalized_laplacian, "N"},
+    {matrix_kind::distance, "D"},
+    {matrix_kind::distance_laplacian, "DL"},
+    {matrix_kind::distance_signless_laplacian, "DQ"},
+    {matrix_kind::generalized, "AC"},
 };
 
 inline const char* matrix_letter(matrix_kind kind) {
@@ -52,8 +62,37 @@ inline bool trace_is_twice_edges(matrix_kind kind) {
   return kind == matrix_kind::laplacian || kind == matrix_kind::signless_laplacian;
 }
 
-// Element (i, j), 0-based, of g's matrix: the integers every exact and
-// fast route starts from.
+// True for D, DL and DQ: a graph that is not connected has no distance
+// matrix.
+inline bool needs_connected(matrix_kind kind) {
+  return kind == matrix_kind::distance || kind == matrix_kind::distance_laplacian ||
+         kind == matrix_kind::distance_signless_laplacian;
+}
+
+// False for AC alone: a pair of polynomials, not one matrix's spectrum, so
+// it has no distance of spectra.
+inline bool has_spectrum(matrix_kind kind) { return kind != matrix_kind::generalized; }
+
+// True for the matrices with integer entries (all but N and AC): their
+// polynomial is char_poly's integer one.
+inline bool integer_entries(matrix_kind kind) { return has_spectrum(kind) && kind != matrix_kind::normalized_laplacian; }
+
+// Whether the double-precision screen (fast_spectrum's proven bound) is
+// used: its proof needs elements of bounded size (Frobenius norm at most
+// 500), which A, L, Q, S and N have on every order up to 62 and the
+// distance matrices have not.
+inline bool screen_applies(matrix_kind kind) { return has_spectrum(kind) && !needs_connected(kind); }
+
+// True for A, L, Q and S, whose energies the energy command takes: the
+// spectrum's spread about its mean trace/n, with the trace read off
+// matrix_element's diagonal.
+inline bool energy_applies(matrix_kind kind) {
+  return kind == matrix_kind::adjacency || kind == matrix_kind::laplacian ||
+         kind == matrix_kind::signless_laplacian || kind == matrix_kind::seidel;
+}
+
+// Element (i, j), 0-based, of g's A, L, Q or S: the integers every exact and
+// fast route starts from (the distance matrices are in graph_matrices.h).
 inline int matrix_element(const graph& g, matrix_kind kind, int i, int j) {
   if (i == j) return trace_is_twice_edges(kind) ? g.degree(i) : 0;
   const bool edge = g.adjacent(i, j);
@@ -65,6 +104,8 @@ inline int matrix_element(const graph& g, matrix_kind kind, int i, int j) {
       return edge ? -1 : 0;
     case matrix_kind::seidel:
       return edge ? -1 : 1;
+    default:
+      break;
   }
   return 0;
 }

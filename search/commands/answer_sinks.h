@@ -6,6 +6,7 @@
 #define SPECTRAL_SEARCH_COMMANDS_ANSWER_SINKS_H
 
 #include "commands/cospectral.h"
+#include "commands/energies.h"
 #include "commands/histogram.h"
 #include "commands/near_pairs.h"
 #include "commands/neighbours.h"
@@ -17,6 +18,7 @@ struct answer_sinks {
   pair_sink& pairs;            // below, nearest
   neighbour_sink& neighbours;  // neighbours
   histogram_sink& histogram;   // histogram
+  energy_sink& energies;       // energy
 };
 
 }  // namespace spectral::search

@@ -1,5 +1,11 @@
 #include "commands/below.h"
 
+#include <atomic>
+#include <limits>
+
+#include "commands/member_pairs.h"
+#include "error.h"
+
 namespace spectral::search {
 
 namespace {
@@ -23,19 +29,100 @@ std::vector<table_pair> pairs_below(const search_points& table, const kd_index& 
                       threads, label, wanted);
 }
 
-std::vector<table_pair> below_pairs(const search_points& table, const kd_index& index, const graph_names& names,
-                                    long double d, int threads, const cluster& ranks, long double floor) {
-  std::vector<table_pair> pairs = gathered(
-      pairs_below(table, index, below_bound(d), threads, share_of(ranks), {}, "pairs below", floor), ranks);
-  sort_pairs(pairs, names);
-  return pairs;
+namespace {
+
+// The group pairs of ranks' share below bound, refused past memory_bytes.
+std::vector<table_pair> held_below(const equal_spectra& groups, const kd_index& index, long double bound,
+                                   long double floor, int threads, task_share share, std::uint64_t memory_bytes) {
+  const std::uint64_t most = memory_bytes / held_pair_bytes;
+  std::atomic<std::uint64_t> held{0};
+  std::vector<std::vector<table_pair>> parts(static_cast<std::size_t>(threads));
+  const double radius = static_cast<double>(bound) + groups.slack();
+  for_pairs_within(groups, index, radius, [bound, floor](long double d) { return d < bound && d > floor; }, share,
+                   threads, "pairs below", {}, [&](const table_pair& p, int worker) {
+                     if (held.fetch_add(1, std::memory_order_relaxed) >= most) refuse_memory();
+                     parts[static_cast<std::size_t>(worker)].push_back(p);
+                   });
+  std::vector<table_pair> all;
+  all.reserve(held.load());
+  for (std::vector<table_pair>& part : parts) {
+    all.insert(all.end(), part.begin(), part.end());
+    std::vector<table_pair>().swap(part);
+  }
+  return all;
 }
 
-std::uint64_t below_count(const search_points& table, const kd_index& index, long double d, int threads,
+// The pairs of graphs, one of group x and one of group y (x == y: two of
+// one group), that the filter wants: a call for each, but no distance.
+std::uint64_t wanted_weight(const equal_spectra& groups, std::size_t x, std::size_t y, const pair_filter& wanted) {
+  const std::uint32_t* a = groups.members(x);
+  const std::uint32_t* b = groups.members(y);
+  const std::size_t na = groups.group_size(x);
+  const std::size_t nb = groups.group_size(y);
+  std::uint64_t weight = 0;
+  for (std::size_t i = 0; i < na; ++i) {
+    for (std::size_t j = x == y ? i + 1 : 0; j < nb; ++j) weight += wanted(std::min(a[i], b[j]), std::max(a[i], b[j]));
+  }
+  return weight;
+}
+
+}  // namespace
+
+std::uint64_t count_below(const search_points& table, long double bound, int threads, const pair_filter& wanted,
+                          const char* label) {
+  const equal_spectra groups(table);
+  const kd_index index(groups);
+  const auto weight = [&](std::size_t x, std::size_t y) -> std::uint64_t {
+    if (wanted) return wanted_weight(groups, x, y, wanted);
+    const std::uint64_t m = groups.group_size(x);
+    return x == y ? m * (m - 1) / 2 : m * groups.group_size(y);
+  };
+  std::vector<std::uint64_t> found(static_cast<std::size_t>(threads), 0);
+  const double radius = static_cast<double>(bound) + groups.slack();
+  for_pairs_within(groups, index, radius, [bound](long double e) { return e < bound; }, whole_work, threads,
+                   label, {}, [&](const table_pair& p, int worker) {
+                     found[static_cast<std::size_t>(worker)] += weight(p.first, p.second);
+                   });
+  std::uint64_t count = 0;
+  for (const std::uint64_t n : found) count += n;
+  if (0 < bound) {
+    for (std::size_t g = 0; g < groups.size(); ++g) {
+      if (groups.group_size(g) > 1) count += weight(g, g);
+    }
+  }
+  return count;
+}
+
+void refuse_memory() {
+  throw spectral::error::failure(
+      "below: the pairs found would take more memory than --memory allows; use --count, a smaller distance or a "
+      "larger --memory");
+}
+
+void below_pairs(const equal_spectra& groups, const kd_index& index, const graph_names& names, long double d,
+                 int threads, const cluster& ranks, std::uint64_t memory_bytes,
+                 const std::function<void(const table_pair&)>& emit, long double floor) {
+  const long double bound = below_bound(d);
+  std::vector<table_pair> pairs =
+      gathered(held_below(groups, index, bound, floor, threads, share_of(ranks), memory_bytes), ranks);
+  if (!ranks.is_root()) return;
+  if (pairs.size() > memory_bytes / held_pair_bytes) refuse_memory();
+  // The pairs within a group are at distance exactly 0.
+  expand_pairs(groups, std::move(pairs), 0 < bound && 0 > floor, names, std::numeric_limits<std::uint64_t>::max(), emit);
+}
+
+std::uint64_t below_count(const equal_spectra& groups, const kd_index& index, long double d, int threads,
                           const cluster& ranks, long double floor) {
-  const std::uint64_t mine =
-      pairs_below(table, index, below_bound(d), threads, share_of(ranks), {}, "pairs below", floor).size();
-  return sum_over_ranks(ranks, {mine})[0];
+  const long double bound = below_bound(d);
+  std::vector<std::uint64_t> found(static_cast<std::size_t>(threads), 0);
+  const double radius = static_cast<double>(bound) + groups.slack();
+  for_pairs_within(groups, index, radius, [bound, floor](long double e) { return e < bound && e > floor; },
+                   share_of(ranks), threads, "pairs below", {}, [&](const table_pair& p, int worker) {
+                     found[static_cast<std::size_t>(worker)] += member_weight(groups, p);
+                   });
+  std::uint64_t mine = 0;
+  for (const std::uint64_t n : found) mine += n;
+  return sum_over_ranks(ranks, {mine})[0] + (0 < bound && 0 > floor ? groups.pairs_within_groups() : 0);
 }
 
 }  // namespace spectral::search

@@ -4,12 +4,14 @@
 #define SPECTRAL_SEARCH_COMMANDS_BELOW_H
 
 #include <cstdint>
+#include <functional>
 #include <limits>
 #include <vector>
 
 #include "cluster/cluster.h"
 #include "commands/near_pairs.h"
 #include "input/graph_names.h"
+#include "points/equal_spectra.h"
 #include "points/kd_index.h"
 #include "points/search_points.h"
 #include "points/task_share.h"
@@ -33,15 +35,36 @@ std::vector<table_pair> pairs_below(const search_points& table, const kd_index& 
                                     task_share share = whole_work, const pair_filter& wanted = {},
                                     const char* label = "pairs below", long double floor = no_floor);
 
-// below D over a table every rank holds, each rank taking its share of
-// the pairs: on rank 0 every pair, in the order of pairs (an empty list
-// elsewhere).  Collective.
-std::vector<table_pair> below_pairs(const search_points& table, const kd_index& index, const graph_names& names,
-                                    long double d, int threads, const cluster& ranks, long double floor = no_floor);
+// below D over the groups of equal spectra of a table every rank holds
+// (index: over the groups), each rank taking its share of the group
+// pairs: on rank 0 every pair of graphs, in the order of pairs, to emit.
+// The group pairs found are held until they are all in; when they would
+// take more than memory_bytes the run is refused (a failure) before.
+// With a floor (--min: above_bound(D)) only the pairs at d > floor: a
+// pair within a group is at distance exactly 0, kept only when 0 > floor.
+// Collective.
+void below_pairs(const equal_spectra& groups, const kd_index& index, const graph_names& names, long double d,
+                 int threads, const cluster& ranks, std::uint64_t memory_bytes,
+                 const std::function<void(const table_pair&)>& emit, long double floor = no_floor);
 
-// below D --count the same way: the number of pairs, on every rank.
-std::uint64_t below_count(const search_points& table, const kd_index& index, long double d, int threads,
+// below D --count the same way: the number of pairs, on every rank, from
+// the groups' sizes, holding no pair (the floor as for below_pairs).
+std::uint64_t below_count(const equal_spectra& groups, const kd_index& index, long double d, int threads,
                           const cluster& ranks, long double floor = no_floor);
+
+// Refuses a below listing whose pairs exceed --memory (a failure).
+[[noreturn]] void refuse_memory();
+
+// How many pairs (i, j), i < j, of a table's graphs that the filter wants
+// lie at exact distance below bound: counted over the table's groups of
+// equal spectra, holding no pair (with a filter, asking it of every pair
+// of graphs a group pair stands for).
+std::uint64_t count_below(const search_points& table, long double bound, int threads, const pair_filter& wanted,
+                          const char* label = "pairs below");
+
+// What one group pair held costs: itself, and as much again while the
+// vector it is in grows.
+constexpr std::uint64_t held_pair_bytes = 2 * sizeof(table_pair);
 
 }  // namespace spectral::search
 

@@ -294,6 +294,18 @@ void count_tile(const histogram_work w, std::size_t j_first, std::uint64_t* lane
 
 }  // namespace
 
+std::int64_t bin_count(long double most, long double width) {
+  // The quotient is held in long double until it is known to fit: for a
+  // tiny width it is beyond any integer type, and converting it would be
+  // undefined.  floor(q) + 3 > 10^8 exactly when q >= 10^8 - 2; a NaN
+  // fails the test as well.
+  const long double q = most / width;
+  if (!(q < static_cast<long double>(max_bins - 2))) {
+    throw spectral::error::failure("a width that small makes more than 10^8 bins");
+  }
+  return static_cast<std::int64_t>(q) + 3;
+}
+
 std::vector<int> varying_coordinates(const std::vector<std::int64_t>& least, const std::vector<std::int64_t>& most) {
   std::vector<int> varying;
   for (std::size_t p = 0; p < least.size(); ++p) {
@@ -349,8 +361,7 @@ histogram_count::histogram_count(long double width, double largest_abs_sum, int 
   const double most_ticks = 2 * largest_abs_sum * tick + 16;
   if (!(most_ticks < 9.0e15)) throw spectral::error::failure("spectra too large for the exact tick sums");
   const long double most = static_cast<long double>(2 * largest_abs_sum) + 1;
-  bin_count_ = static_cast<std::int64_t>(most / width) + 3;
-  if (bin_count_ > 100000000) throw spectral::error::failure("a width that small makes more than 10^8 bins");
+  bin_count_ = bin_count(most, width);
   edge_step_ = static_cast<double>(width * ticks_per_unit);
   per_bin_ = 1.0 / edge_step_;
   const double edge_error = 2.5e-16 * (static_cast<double>(bin_count_) * edge_step_ + 1);

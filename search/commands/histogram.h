@@ -66,6 +66,13 @@ void tick_ranges(const spectra_table& table, std::vector<std::int64_t>& least, s
 // s + 0 is s for s >= 0), so they are left out of every distance.
 std::vector<int> varying_coordinates(const std::vector<std::int64_t>& least, const std::vector<std::int64_t>& most);
 
+// The most bins a histogram takes.
+constexpr std::int64_t max_bins = 100000000;
+// The bins for distances up to `most` (exclusive): most / width, rounded
+// down, and three more.  Throws spectral::error (kind failure) when they
+// would be more than max_bins, however small the width.
+std::int64_t bin_count(long double most, long double width);
+
 // The bins of one histogram and the pairs counted into them so far, from
 // blocks of graphs counted within themselves or against each other: the
 // counts do not depend on how the graphs were cut into blocks, as long as

@@ -108,6 +108,9 @@ geng_request mate_candidates(const graph& g, matrix_kind kind, int k, int m) {
 }
 
 std::int64_t mate_screen(const graph& g, matrix_kind kind) {
+  // Seidel switching keeps S's spectrum and changes the edge count: no
+  // screen but the key.
+  if (kind == matrix_kind::seidel) return 0;
   std::int64_t sum = 0;
   if (kind == matrix_kind::adjacency) {
     // Each triangle counted once from each of its three edges.

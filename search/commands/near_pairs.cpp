@@ -7,15 +7,22 @@
 
 namespace spectral::search {
 
+void for_pairs_within(const search_points& table, const kd_index& index, double radius,
+                      const std::function<bool(long double)>& keep, task_share share, int threads, const char* label,
+                      const pair_filter& wanted, const std::function<void(const table_pair&, int)>& take) {
+  index.pairs_within(radius, threads, share, [&](std::uint32_t i, std::uint32_t j, int worker) {
+    if (wanted && !wanted(i, j)) return;
+    const long double d = table.distance(i, j);
+    if (keep(d)) take({i, j, d}, worker);
+  }, label);
+}
+
 std::vector<table_pair> pairs_within(const search_points& table, const kd_index& index, double radius,
                                      const std::function<bool(long double)>& keep, task_share share, int threads,
                                      const char* label, const pair_filter& wanted) {
   std::vector<std::vector<table_pair>> parts(static_cast<std::size_t>(threads));
-  index.pairs_within(radius, threads, share, [&](std::uint32_t i, std::uint32_t j, int worker) {
-    if (wanted && !wanted(i, j)) return;
-    const long double d = table.distance(i, j);
-    if (keep(d)) parts[static_cast<std::size_t>(worker)].push_back({i, j, d});
-  }, label);
+  for_pairs_within(table, index, radius, keep, share, threads, label, wanted,
+                   [&](const table_pair& p, int worker) { parts[static_cast<std::size_t>(worker)].push_back(p); });
   std::vector<table_pair> all;
   for (std::vector<table_pair>& part : parts) {
     all.insert(all.end(), part.begin(), part.end());

@@ -40,6 +40,14 @@ class pair_sink {
 // distance is computed; empty: every one.
 using pair_filter = std::function<bool(std::uint32_t, std::uint32_t)>;
 
+// Calls take(pair, worker) for every pair (i, j), i < j, of share's tasks
+// of the join whose double distance is below radius, that the filter
+// wants, and whose exact distance d passes keep(d), worker being the
+// thread (0 .. threads - 1) that found it.
+void for_pairs_within(const search_points& table, const kd_index& index, double radius,
+                      const std::function<bool(long double)>& keep, task_share share, int threads, const char* label,
+                      const pair_filter& wanted, const std::function<void(const table_pair&, int)>& take);
+
 // Every pair (i, j), i < j, of share's tasks of the join, whose double
 // distance is below radius, that the filter wants, and whose exact
 // distance d passes keep(d); unsorted.  label names the progress shown.

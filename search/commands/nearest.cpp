@@ -4,6 +4,7 @@
 #include <atomic>
 #include <cstring>
 
+#include "commands/member_pairs.h"
 #include "points/row_share.h"
 #include "points/work_ranges.h"
 #include "progress.h"
@@ -12,46 +13,85 @@ namespace spectral::search {
 
 namespace {
 
-// The graphs of one table, each rank taking every ranks-th task of the
-// join and the nearest distances of its rows.
+// The groups of one table, each rank taking every ranks-th task of the
+// join and the nearest distances of its share of the groups.
 class table_candidates : public nearest_candidates {
  public:
-  table_candidates(const search_points& table, const kd_index& index, int threads, const cluster& ranks,
-                   long double floor)
-      : table_(table), index_(index), threads_(threads), ranks_(ranks), share_{ranks.rank(), ranks.size()},
-        floor_(floor) {}
+  table_candidates(const equal_spectra& groups, const kd_index& index, std::uint64_t wanted, int threads,
+                   const cluster& ranks, long double floor)
+      : groups_(groups), index_(index), wanted_(wanted), threads_(threads), ranks_(ranks),
+        share_{ranks.rank(), ranks.size()}, floor_(floor) {}
+
+  // The pairs within groups, at 0, that are above the floor.
+  std::uint64_t within_above_floor() const { return 0 > floor_ ? groups_.pairs_within_groups() : 0; }
 
   counts find(double radius, long double sure) override {
-    std::atomic<std::uint64_t> left_out{0};
+    const std::size_t workers = static_cast<std::size_t>(threads_);
+    std::vector<std::vector<table_pair>> kept(workers);
+    std::vector<std::size_t> limit(workers, first_limit);
+    std::vector<counts> seen(workers);
+    const std::uint64_t within = within_above_floor();
     const long double floor = floor_;
-    held = pairs_within(table_, index_, radius, [floor, &left_out](long double d) {
-      if (d > floor) return true;
-      left_out.fetch_add(1, std::memory_order_relaxed);
-      return false;
-    }, share_, threads_, "nearest pairs");
+    for_pairs_within(groups_, index_, radius, [](long double) { return true; }, share_, threads_, "nearest pairs", {},
+                     [&](const table_pair& p, int worker) {
+                       const std::size_t w = static_cast<std::size_t>(worker);
+                       const std::uint64_t weight = member_weight(groups_, p);
+                       seen[w].found += weight;
+                       // Those at or below the floor are met (all pairs
+                       // met ends the search) but never kept.
+                       if (p.distance <= floor) return;
+                       if (p.distance <= sure) seen[w].sure += weight;
+                       kept[w].push_back(p);
+                       if (kept[w].size() < limit[w]) return;
+                       keep_first(kept[w], groups_, within, wanted_);
+                       limit[w] = std::max(first_limit, 2 * kept[w].size());
+                     });
+    held.clear();
     std::uint64_t surely_in = 0;
-    for (const table_pair& p : held) surely_in += p.distance <= sure;
-    // Every rank decides on the same totals, so all go round together.
-    const std::vector<std::uint64_t> totals = sum_over_ranks(ranks_, {surely_in, held.size() + left_out.load()});
-    return {totals[0], totals[1]};
+    std::uint64_t found = 0;
+    for (std::size_t w = 0; w < workers; ++w) {
+      held.insert(held.end(), kept[w].begin(), kept[w].end());
+      std::vector<table_pair>().swap(kept[w]);
+      surely_in += seen[w].sure;
+      found += seen[w].found;
+    }
+    keep_first(held, groups_, within, wanted_);
+    // Every rank decides on the same totals, so all go round together;
+    // the pairs within groups lie at 0, surely in (when above the floor),
+    // and all met.
+    const std::vector<std::uint64_t> totals = sum_over_ranks(ranks_, {surely_in, found});
+    return {totals[0] + within, totals[1] + groups_.pairs_within_groups()};
   }
 
   double nearest_distance(std::uint64_t count) override {
-    const row_share rows(table_.size(), share_);
+    const row_share rows(groups_.size(), share_);
     std::vector<double> mine(rows.count());
     spectral::console::progress_meter shown("nearest neighbours", mine.size());
     const std::vector<std::uint32_t> order = index_.search_order();
     for_each_range(threads_, mine.size(), 1024, [&](std::size_t first, std::size_t last, int) {
-      for (std::size_t k = first; k < last; ++k) mine[k] = index_.nearest_other(order[rows.row(k)]);
+      for (std::size_t k = first; k < last; ++k) {
+        const std::uint32_t g = order[rows.row(k)];
+        mine[k] = groups_.group_size(g) > 1 ? 0.0 : index_.nearest_other(g);
+      }
     }, &shown);
+    // Every graph of a group has its nearest other at 0.
+    for (std::size_t k = 0, held_rows = mine.size(); k < held_rows; ++k) {
+      const std::uint64_t m = groups_.group_size(order[rows.row(k)]);
+      if (m > 1) mine.insert(mine.end(), static_cast<std::size_t>(std::min(m, count) - 1), 0.0);
+    }
     return least_over_ranks(std::move(mine), count, ranks_);
   }
 
   std::vector<table_pair> held;
 
  private:
-  const search_points& table_;
+  // A worker's group pairs are cut down to those that may count once
+  // there are this many, and again at twice as many as were left.
+  static constexpr std::size_t first_limit = 1 << 16;
+
+  const equal_spectra& groups_;
   const kd_index& index_;
+  std::uint64_t wanted_;
   int threads_;
   const cluster& ranks_;
   task_share share_;
@@ -86,16 +126,18 @@ std::uint64_t search_nearest(std::uint64_t k, std::uint64_t graphs, double slack
   }
 }
 
-std::vector<table_pair> nearest_pairs(const search_points& table, const kd_index& index, const graph_names& names,
-                                      std::uint64_t k, int threads, const cluster& ranks, long double floor) {
-  table_candidates candidates(table, index, threads, ranks, floor);
+void nearest_pairs(const equal_spectra& groups, const kd_index& index, const graph_names& names, std::uint64_t k,
+                   int threads, const cluster& ranks, const std::function<void(const table_pair&)>& emit,
+                   long double floor) {
+  const std::uint64_t wanted = std::min(k, all_pairs(groups.graphs()));
+  table_candidates candidates(groups, index, wanted, threads, ranks, floor);
   const double start = floor > 0 ? static_cast<double>(floor) : 0;
-  const std::uint64_t wanted = search_nearest(k, table.size(), table.slack(), candidates, start);
+  search_nearest(k, groups.graphs(), groups.slack(), candidates, start);
   std::vector<table_pair> pairs = gathered(std::move(candidates.held), ranks);
-  sort_pairs(pairs, names);
-  // With a floor fewer than min(K, all pairs) may exist above it.
-  if (pairs.size() > wanted) pairs.resize(static_cast<std::size_t>(wanted));
-  return pairs;
+  if (!ranks.is_root()) return;
+  keep_first(pairs, groups, candidates.within_above_floor(), wanted);
+  // With a floor fewer than `wanted` pairs may lie above it: all of them.
+  expand_pairs(groups, std::move(pairs), 0 > floor, names, wanted, emit);
 }
 
 spectral::layout::bytes nearest_values_bytes(const std::vector<double>& values) {

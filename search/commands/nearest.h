@@ -16,6 +16,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <limits>
 #include <vector>
 
@@ -23,6 +24,7 @@
 #include "cluster/cluster.h"
 #include "commands/near_pairs.h"
 #include "input/graph_names.h"
+#include "points/equal_spectra.h"
 #include "points/kd_index.h"
 #include "points/search_points.h"
 
@@ -54,12 +56,16 @@ class nearest_candidates {
 std::uint64_t search_nearest(std::uint64_t k, std::uint64_t graphs, double slack, nearest_candidates& candidates,
                              double start = 0);
 
-// nearest K over a table every rank holds, each rank taking its share of
-// the pairs: on rank 0 the answer, in the order of pairs (an empty list
-// elsewhere).  Collective.
-std::vector<table_pair> nearest_pairs(const search_points& table, const kd_index& index, const graph_names& names,
-                                      std::uint64_t k, int threads, const cluster& ranks,
-                                      long double floor = -std::numeric_limits<long double>::infinity());
+// nearest K over the groups of equal spectra of a table every rank holds
+// (index: over the groups), each rank taking its share of the group pairs:
+// on rank 0 the answer, in the order of pairs, to emit.  Each round counts
+// the pairs of graphs a group pair stands for, and a rank holds only the
+// group pairs that may be among the K first (member_pairs.h: keep_first).
+// With a floor (--min: above_bound(D)) only the pairs at d > floor: the
+// pairs within a group, at 0, only when 0 > floor.  Collective.
+void nearest_pairs(const equal_spectra& groups, const kd_index& index, const graph_names& names, std::uint64_t k,
+                   int threads, const cluster& ranks, const std::function<void(const table_pair&)>& emit,
+                   long double floor = -std::numeric_limits<long double>::infinity());
 
 // The count-th least of every rank's values (the largest of them, with
 // fewer), on every rank; 0 with none.  Each rank sends its `count` least

@@ -6,22 +6,29 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "arithmetic/matrix_kind.h"
 
 namespace spectral::search {
 
-enum class command { cospectral, below, nearest, neighbours, histogram, polynomial, mates, closest };
+enum class command { cospectral, below, nearest, neighbours, histogram, energy, polynomial, mates, closest };
 
 enum class naming { number, graph6 };
 
 struct question {
   command what = command::cospectral;
-  long double distance = 0;   // below D, histogram WIDTH
+  long double distance = 0;   // below D, histogram WIDTH, energy --width W
   std::int64_t k = 0;         // nearest K, closest K
+  std::int64_t top = 0;       // energy --top K
+  std::int64_t bottom = 0;    // energy --bottom K
   matrix_kind matrix = matrix_kind::signless_laplacian;
+  // cospectral --matrix X,Y,...: every matrix of the table, in the order
+  // given (matrix is the first); empty for a single matrix.
+  std::vector<matrix_kind> table;
+  bool connected_only = false;  // --connected: graphs not connected left out
   naming names = naming::number;
-  bool list = false;          // cospectral --list
+  bool list = false;          // cospectral --list, energy --list
   bool count_only = false;    // below --count
   // --min D: below, nearest and neighbours only over pairs at d > D (less
   // the tools' tolerance, commands/below.h's above_bound).

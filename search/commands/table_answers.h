@@ -5,6 +5,8 @@
 #ifndef SPECTRAL_SEARCH_COMMANDS_TABLE_ANSWERS_H
 #define SPECTRAL_SEARCH_COMMANDS_TABLE_ANSWERS_H
 
+#include <cstdint>
+
 #include "cluster/cluster.h"
 #include "commands/answer_sinks.h"
 #include "commands/question.h"
@@ -18,11 +20,15 @@ namespace spectral::search {
 // near pairs, so the double spectra find them and only their graphs' exact
 // spectra are computed (screened_spectra.h); neighbours needs every
 // graph's exact spectrum, the histogram every pair's (spectra_table.h).
-void answer_in_one_pass(const question& chosen, graph_input& input, int threads, const answer_sinks& sinks);
+// below lists within memory_bytes of pairs held, or is refused.
+void answer_in_one_pass(const question& chosen, graph_input& input, int threads, std::uint64_t memory_bytes,
+                        const answer_sinks& sinks);
 
-// below, nearest or neighbours over a table every rank holds.  Collective.
+// below, nearest or neighbours over a table every rank holds; below and
+// nearest search its groups of equal spectra (points/equal_spectra.h).
+// Collective.
 void answer_on_table(const question& chosen, const search_points& table, const graph_names& names, int threads,
-                     const cluster& ranks, const answer_sinks& sinks);
+                     std::uint64_t memory_bytes, const cluster& ranks, const answer_sinks& sinks);
 
 }  // namespace spectral::search
 

@@ -1,5 +1,6 @@
 #include "input/catalogue_source.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -90,6 +91,9 @@ bool catalogue_source::read_header(entry_header& header) {
   files::line_input& in = *lines_;
   do {
     if (!in.next()) return false;
+    if (in.cut()) {
+      fail(in.line_number(), "no line end within " + std::to_string(longest_line) + " characters", 0);
+    }
   } while (blank(in.text()));
   const std::string_view text = in.text();
   header.where = "graph \"" + shown_text(text) + "\"";
@@ -98,10 +102,14 @@ bool catalogue_source::read_header(entry_header& header) {
   for (const char c : text.substr(0, text.find(','))) {
     if (c >= '0' && c <= '9') digits.push_back(c);
   }
-  if (digits.empty() || digits.size() > 18) {
-    fail(header.line, header.where + ": the header holds no graph number before its comma", 0);
+  if (digits.empty()) fail(header.line, header.where + ": the header holds no graph number before its comma", 0);
+  // Leading zeros add nothing ("007" is 7); 18 digits always fit in int64.
+  const std::size_t significant = std::min(digits.find_first_not_of('0'), digits.size() - 1);
+  if (digits.size() - significant > 18) {
+    fail(header.line, header.where + ": its graph number " + shown_text(digits, 40) +
+                          " is too large (graph numbers have at most 18 digits)", 0);
   }
-  header.number = std::stoll(digits);
+  header.number = std::stoll(digits.substr(significant));
   return true;
 }
 

@@ -24,8 +24,14 @@ namespace spectral::search {
 // error's graph.
 class catalogue_source : public graph_source {
  public:
+  // The longest line read (`lines` are to be read with it as their
+  // longest): far beyond any row the search takes (a row longer than
+  // line_input's kept bytes is refused), long enough for any header.
+  static constexpr std::size_t longest_line = std::size_t{1} << 20;
+
   explicit catalogue_source(std::unique_ptr<files::line_input> lines);
   bool next(input_graph& out) override;
+  bool numbers_may_repeat() const override { return true; }
 
  private:
   struct entry_header {

@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <string>
 #include <vector>
 
 extern char** environ;
@@ -48,7 +49,8 @@ int wait_for(pid_t child) {
 
 }  // namespace
 
-geng_source::geng_source(int order, int k, int m) : geng_source(geng_request{order, -1, false, k, m}) {}
+geng_source::geng_source(int order, int k, int m, bool connected)
+    : geng_source(geng_request{order, -1, connected, k, m}) {}
 
 geng_source::geng_source(const geng_request& request) {
   std::vector<std::string> words = {"nauty-geng", "-q"};

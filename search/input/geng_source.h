@@ -1,5 +1,6 @@
 // The graphs nauty-geng generates for one part of a run: the output of
-// `nauty-geng -q [-c] N [E:E] k/m`, read through a pipe while geng writes it.
+// `nauty-geng -q [-c] N [E:E] k/m` (-c: the connected graphs only, E:E:
+// those with E edges), read through a pipe while geng writes it.
 #ifndef SPECTRAL_SEARCH_INPUT_GENG_SOURCE_H
 #define SPECTRAL_SEARCH_INPUT_GENG_SOURCE_H
 
@@ -30,7 +31,7 @@ struct geng_request {
 
 class geng_source : public graph_source {
  public:
-  geng_source(int order, int k, int m);
+  geng_source(int order, int k, int m, bool connected = false);
   explicit geng_source(const geng_request& request);
   ~geng_source() override;
   geng_source(const geng_source&) = delete;

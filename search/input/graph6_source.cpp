@@ -9,19 +9,21 @@ graph6_source::graph6_source(std::unique_ptr<files::line_input> lines) : lines_(
 bool graph6_source::next(input_graph& out) {
   files::line_input& in = *lines_;
   while (in.next()) {
+    const std::int64_t number = count_ + 1;
+    const auto refuse = [&](const std::string& why) {
+      const std::string where = in.name() + ", line " + std::to_string(in.line_number());
+      throw error::in_input(in.name(), where + ": graph " + std::to_string(number) + ": " + why, in.line_number(),
+                            number);
+    };
+    if (in.length() > graph6::max_text_line_length) {
+      refuse("no line end within " + std::to_string(graph6::max_text_line_length) +
+             " characters, the longest a graph6 line of order up to " + std::to_string(graph6::max_order) +
+             " can be");
+    }
     const graph6::decode_result result = graph6::decode_line(in.text(), out.g, in.length());
     if (result.status == graph6::decode_status::blank) continue;
-    const std::int64_t number = count_ + 1;
-    if (result.status != graph6::decode_status::graph) {
-      const std::string where = in.name() + ", line " + std::to_string(in.line_number());
-      throw error::in_input(in.name(), where + ": graph " + std::to_string(number) + ": " + result.message,
-                            in.line_number(), number);
-    }
+    if (result.status != graph6::decode_status::graph) refuse(result.message);
     count_ = number;
-    if (out.g.order == 0) {
-      ++empty_graphs_;
-      continue;
-    }
     out.number = number;
     out.line = in.line_number();
     return true;

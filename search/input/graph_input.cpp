@@ -2,9 +2,11 @@
 
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstring>
 #include <utility>
 
+#include "arithmetic/graph_matrices.h"
 #include "file_io.h"
 #include "input/catalogue_source.h"
 #include "input/graph6_source.h"
@@ -13,12 +15,18 @@ namespace spectral::search {
 
 namespace {
 
-// The input's lines: standard input for "-", else the file, refused in the
-// words the search's messages have always used.
-std::unique_ptr<files::line_input> open_lines(const std::string& file_name) {
-  if (file_name == "-") return std::make_unique<files::line_input>(STDIN_FILENO, "standard input");
+std::string shown_name(const std::string& file_name) { return file_name == "-" ? "standard input" : file_name; }
+
+// The input's lines, none longer than `longest`: standard input for "-",
+// else the file, refused in the words the search's messages have always
+// used.
+std::unique_ptr<files::line_input> open_lines(const std::string& file_name, std::size_t longest) {
+  if (file_name == "-") {
+    return std::make_unique<files::line_input>(STDIN_FILENO, "standard input", files::line_input::default_kept,
+                                               longest);
+  }
   try {
-    return std::make_unique<files::line_input>(file_name);
+    return std::make_unique<files::line_input>(file_name, files::line_input::default_kept, longest);
   } catch (const error& failed) {
     const int code = failed.system_code();
     throw error::with_message(error_kind::input, file_name,
@@ -27,26 +35,55 @@ std::unique_ptr<files::line_input> open_lines(const std::string& file_name) {
 }
 
 std::unique_ptr<graph_source> text_source(const std::string& file_name, input_format format) {
-  std::unique_ptr<files::line_input> lines = open_lines(file_name);
-  if (format == input_format::catalogue) return std::make_unique<catalogue_source>(std::move(lines));
-  return std::make_unique<graph6_source>(std::move(lines));
+  if (format == input_format::catalogue) {
+    return std::make_unique<catalogue_source>(open_lines(file_name, catalogue_source::longest_line));
+  }
+  return std::make_unique<graph6_source>(open_lines(file_name, graph6::max_text_line_length));
 }
 
 }  // namespace
 
 graph_input::graph_input(const std::string& file_name, input_format format)
-    : source_(text_source(file_name, format)) {}
+    : source_(text_source(file_name, format)),
+      checks_(shown_name(file_name), source_->numbers_may_repeat()) {}
 
-graph_input::graph_input(std::unique_ptr<graph_source> source) : source_(std::move(source)) {}
+graph_input::graph_input(std::unique_ptr<graph_source> source)
+    : source_(std::move(source)), checks_("the input", source_->numbers_may_repeat()) {}
 
-bool graph_input::next(input_graph& out) {
+void graph_input::leave_out_disconnected(std::function<void(const input_graph&)> left_out) {
+  connected_only_ = true;
+  left_out_ = std::move(left_out);
+}
+
+bool graph_input::next_of_source(input_graph& out) {
   try {
     return source_->next(out);
   } catch (const error& failed) {
     if (failed.kind() != error_kind::file) throw;
-    throw error::with_message(error_kind::input, failed.file(), "reading " + failed.file() + " failed",
+    // A directory opens for reading; its first read fails with EISDIR.
+    const bool directory = failed.system_code() == EISDIR;
+    throw error::with_message(error_kind::input, failed.file(),
+                              "reading " + failed.file() + " failed" +
+                                  (directory ? ": it is a directory, not a file of graphs" : ""),
                               failed.system_code());
   }
+}
+
+// Graphs of order 0 and, when asked, graphs that are not connected are left
+// out; only the graphs kept are noted for the warnings about the input.
+bool graph_input::next(input_graph& out) {
+  while (next_of_source(out)) {
+    if (out.g.order == 0) {
+      checks_.note_empty(out);
+    } else if (connected_only_ && !is_connected(out.g)) {
+      ++disconnected_;
+      if (left_out_) left_out_(out);
+    } else {
+      checks_.note(out);
+      return true;
+    }
+  }
+  return false;
 }
 
 bool graph_input::next_batch(std::vector<input_graph>& batch, std::size_t most) {

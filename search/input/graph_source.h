@@ -25,9 +25,12 @@ class graph_source {
   // The next graph; false at the end.  Throws spectral::error: of kind
   // input, naming the input, its line and the graph, for text that is not
   // a graph; of kind file for a read that failed.
+  // Graphs of order 0 are given like any other (graph_input leaves them
+  // out).
   virtual bool next(input_graph& out) = 0;
-  // Graphs of order 0 met and left out (they keep their number).
-  virtual long long empty_graphs() const { return 0; }
+  // Whether two graphs may carry the same number (a catalogue's headers);
+  // a source that numbers its graphs in turn says no.
+  virtual bool numbers_may_repeat() const { return false; }
 };
 
 // A failure computing something of one graph (its spectrum, its

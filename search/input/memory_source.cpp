@@ -3,18 +3,11 @@
 namespace spectral::search {
 
 bool memory_source::next(input_graph& out) {
-  while (taken_ < graphs_.size()) {
-    const graph& g = graphs_[taken_++];
-    if (g.order == 0) {
-      ++empty_graphs_;
-      continue;
-    }
-    out.number = static_cast<std::int64_t>(taken_);
-    out.line = static_cast<long long>(taken_);
-    out.g = g;
-    return true;
-  }
-  return false;
+  if (taken_ == graphs_.size()) return false;
+  out.g = graphs_[taken_++];
+  out.number = static_cast<std::int64_t>(taken_);
+  out.line = static_cast<long long>(taken_);
+  return true;
 }
 
 }  // namespace spectral::search

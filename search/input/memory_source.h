@@ -11,17 +11,15 @@
 namespace spectral::search {
 
 // Graph k (from 1, in the order given) is numbered k and said to start on
-// line k; a graph of order 0 takes its number and is left out.
+// line k.
 class memory_source : public graph_source {
  public:
   explicit memory_source(std::vector<graph> graphs) : graphs_(std::move(graphs)) {}
   bool next(input_graph& out) override;
-  long long empty_graphs() const override { return empty_graphs_; }
 
  private:
   std::vector<graph> graphs_;
   std::size_t taken_ = 0;
-  long long empty_graphs_ = 0;
 };
 
 }  // namespace spectral::search

@@ -1,5 +1,6 @@
 #include "parts/checkpoint.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 
@@ -8,6 +9,7 @@
 #include "durable.h"
 #include "error.h"
 #include "fnv1a.h"
+#include "shown_text.h"
 
 namespace spectral::search::checkpoint {
 
@@ -37,6 +39,15 @@ std::string distance_text(long double d) {
   return text;
 }
 
+// energy with the answers its parts' tallies hold.
+std::vector<std::string> energy_words(const run_request& chosen) {
+  std::vector<std::string> words = {"energy"};
+  if (chosen.top > 0) words.insert(words.end(), {"--top", std::to_string(chosen.top)});
+  if (chosen.bottom > 0) words.insert(words.end(), {"--bottom", std::to_string(chosen.bottom)});
+  if (chosen.distance > 0) words.insert(words.end(), {"--width", distance_text(chosen.distance)});
+  return words;
+}
+
 std::vector<std::string> words_of(const std::string& description) {
   std::vector<std::string> words;
   std::size_t at = 0;
@@ -57,6 +68,37 @@ std::string shown(const std::string& description) {
   return line;
 }
 
+// Line `index` (from 0) of text without its line feed; "" past the end.
+std::string_view line_of(std::string_view text, std::size_t index) {
+  std::size_t at = 0;
+  for (std::size_t k = 0; k < index; ++k) {
+    const std::size_t feed = text.find('\n', at);
+    if (feed == std::string_view::npos) return {};
+    at = feed + 1;
+  }
+  return text.substr(at, text.find('\n', at) - at);
+}
+
+// How a recorded description differs from this run's, after "belongs to
+// another run": its command line, and whether only the input differs; for
+// a record without a command line, or one that differs elsewhere (an
+// edited file), the first line that differs.
+std::string how_runs_differ(const std::string& recorded, const std::string& description) {
+  const std::string words = shown(recorded);
+  if (!words.empty() && words != shown(description)) return " (" + words + ")";
+  const std::size_t lines =
+      1 + static_cast<std::size_t>(std::max(std::count(recorded.begin(), recorded.end(), '\n'),
+                                            std::count(description.begin(), description.end(), '\n')));
+  std::size_t line = 0;
+  while (line + 1 < lines && line_of(recorded, line) == line_of(description, line)) ++line;
+  const std::string_view mine = line_of(description, line);
+  if (!words.empty() && mine.rfind("input ", 0) == 0 && line_of(recorded, line).rfind("input ", 0) == 0) {
+    return " (" + words + ", on other input)";
+  }
+  return ": its record has \"" + shown_text(line_of(recorded, line)) + "\" at line " + std::to_string(line + 1) +
+         " where this run has \"" + shown_text(mine) + "\"";
+}
+
 }  // namespace
 
 std::string describe_run(const run_request& chosen) {
@@ -67,6 +109,7 @@ std::string describe_run(const run_request& chosen) {
     case command::nearest: words = {"nearest", std::to_string(chosen.k)}; break;
     case command::neighbours: words = {"neighbours"}; break;
     case command::histogram: words = {"histogram", distance_text(chosen.distance)}; break;
+    case command::energy: words = energy_words(chosen); break;
     case command::polynomial:
     case command::mates:
     case command::closest: throw error::usage("a run in parts answers the commands over pairs of graphs");
@@ -76,6 +119,7 @@ std::string describe_run(const run_request& chosen) {
                              std::to_string(chosen.parts)});
   if (chosen.list) words.push_back("--list");
   if (chosen.count_only) words.push_back("--count");
+  if (chosen.connected_only) words.push_back("--connected");
   std::string input;
   if (chosen.geng_order > 0) {
     words.insert(words.end(), {"--geng", std::to_string(chosen.geng_order)});
@@ -107,9 +151,8 @@ void claim(const std::string& dir, const std::string& description) {
   if (files::read_file_if_present(dir + "/run", there)) {
     const std::string recorded(there.begin(), there.end());
     if (recorded != description) {
-      const bool same_words = shown(recorded) == shown(description);
-      throw error::failure("the checkpoint \"" + dir + "\" belongs to another run (" + shown(recorded) +
-                           (same_words ? ", on other input" : "") + "); give this run its own directory");
+      throw error::failure("the checkpoint \"" + dir + "\" belongs to another run" +
+                           how_runs_differ(recorded, description) + "; give this run its own directory");
     }
     return;
   }
@@ -187,7 +230,7 @@ part read_part(const std::string& dir, const std::string& description, int k, in
   const auto first = in.take(description_size);
   const std::string recorded(first, first + static_cast<std::ptrdiff_t>(description_size));
   if (recorded != description) {
-    throw error::failure("\"" + path + "\" belongs to another run (" + shown(recorded) + ")");
+    throw error::failure("\"" + path + "\" belongs to another run" + how_runs_differ(recorded, description));
   }
   if (in.number() != static_cast<std::uint64_t>(k) || in.number() != static_cast<std::uint64_t>(m)) {
     throw in.damaged("it holds another part than its name says");

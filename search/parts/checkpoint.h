@@ -22,7 +22,8 @@
 //   parts             at d + parts_field
 //   graphs            at d + graphs_field         the records that follow
 //   records size      at d + records_size_field
-//   records           from d + records_field      (part_records.h)
+//   records           from d + records_field      (part_records.h; for energy
+//                                                 the part's tally, energies.h)
 //   checksum          the last checksum_bytes     FNV-1a of every byte before it
 //
 // Every failure throws spectral::error: of kind failure for a checkpoint

@@ -5,6 +5,7 @@
 
 #include "arithmetic/char_poly.h"
 #include "arithmetic/exact_spectrum.h"
+#include "commands/energies.h"
 #include "input/geng_source.h"
 #include "parts/part_records.h"
 #include "points/work_ranges.h"
@@ -47,14 +48,32 @@ void add_batch(const run_request& chosen, const std::vector<input_graph>& batch,
 // The graphs of part k of m: geng's part of the graphs on geng_order
 // vertices, else the input file's whole graphs, of which the part keeps
 // those at its places.
+// With --connected, geng makes only connected graphs, and a file's others
+// are left out (silently: every part reads the whole file).
 graph_input part_input(const run_request& chosen, int k, int m) {
-  if (chosen.geng_order > 0) return graph_input(std::make_unique<geng_source>(chosen.geng_order, k, m));
-  return graph_input(chosen.input, chosen.format);
+  if (chosen.geng_order > 0) {
+    return graph_input(std::make_unique<geng_source>(chosen.geng_order, k, m, chosen.connected_only));
+  }
+  graph_input input(chosen.input, chosen.format);
+  if (chosen.connected_only) input.leave_out_disconnected(nullptr);
+  return input;
+}
+
+// energy: the part's answers alone (commands/energies.h), never a record
+// per graph, so that a part holds O(K) graphs (unless --list).
+checkpoint::part energy_part(const run_request& chosen, int k, int m, int threads) {
+  const bool generated = chosen.geng_order > 0;
+  energy_tally tally(energy_answers_of(chosen, generated));
+  graph_input input = part_input(chosen, k, m);
+  const input_share share{static_cast<std::uint64_t>(m), static_cast<std::uint64_t>(k), generated};
+  tally_energies(input, chosen.matrix, threads, chosen.names == naming::graph6, share, tally);
+  return checkpoint::part{tally.graphs(), tally.bytes()};
 }
 
 }  // namespace
 
 checkpoint::part compute_part(const run_request& chosen, int k, int m, int threads) {
+  if (chosen.what == command::energy) return energy_part(chosen, k, m, threads);
   checkpoint::part out;
   std::vector<input_graph> batch;
   std::vector<std::uint64_t> places;

@@ -1,6 +1,7 @@
 // The first phase of a split run: the graphs of one part and the data each
 // command needs of them (the characteristic polynomial for cospectral, the
-// exact spectrum for the pair commands), as records (part_records.h).
+// exact spectrum for the pair commands), as records (part_records.h); for
+// energy, the part's energy tally (commands/energies.h).
 //
 // Part k of m is, for an input file, every graph whose place in the file
 // (from 0) is k modulo m, so that every rank can read its own parts from a

@@ -26,9 +26,7 @@ struct run_request : question {
   std::vector<std::string> merge_dirs;  // merge DIR...: the finished parts
   // --memory MB: what a rank holds of others' data before it spills to disk.
   std::uint64_t memory_bytes = std::uint64_t{4} << 30;
-  // mates: each matrix of --matrix A,L,Q answered on its own line (the
-  // first is `matrix`), and --among FILE2 as the candidates ("" for geng).
-  std::vector<matrix_kind> matrices = {matrix_kind::signless_laplacian};
+  // mates and closest: --among FILE2 as the candidates ("" for geng).
   std::string among;
 };
 

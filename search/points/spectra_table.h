@@ -6,7 +6,10 @@
 // (both roundings together are off by less than 0.1), so one double per
 // eigenvalue holds the exact spectrum and is the search's fast coordinate.
 // Graphs of a smaller order are padded with zeros, as the distance tools
-// count a missing eigenvalue.
+// count a missing eigenvalue.  The distance matrices' eigenvalues are
+// larger (up to 2 n(n-1)/2 for DL and DQ): below about 2000 the same holds
+// (every graph up to 45 vertices), and beyond it a value that does not come
+// back exactly is refused, never used.
 #ifndef SPECTRAL_SEARCH_POINTS_SPECTRA_TABLE_H
 #define SPECTRAL_SEARCH_POINTS_SPECTRA_TABLE_H
 
@@ -66,6 +69,10 @@ void widen_rows(std::vector<double>& values, std::size_t count, int& dimension, 
 // x87 value, every difference and partial sum is rounded once more, and the
 // x87 sum itself rounds n times at 2^-64; with n <= 62 terms the total is
 // below (n + 3) 2^-52 (|x| + |y|) <= 65 * 2.3e-16 * 2 * 62 * 122 < 2.3e-10.
+// For D, DL and DQ the sum of |x| is at most the sum of the transmissions,
+// n^2 (n - 1) / 2 < 117,300 (DL and DQ are positive semidefinite, so it is
+// their trace; D's is below sqrt(n) ||D||_F, smaller still): the total
+// stays below 65 * 2.3e-16 * 2 * 117,300 < 3.6e-9, inside the same slack.
 // The search widens every radius by this much, plus a wide margin.
 constexpr double double_distance_slack = 1e-8;
 

@@ -1,6 +1,6 @@
 #include "program/options.h"
 
-#include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <cmath>
 #include <cstdlib>
@@ -37,13 +37,24 @@ const char* const usage_text =
     "                     vertices (ties at the K-th all listed, never the\n"
     "                     graph itself), from nauty-geng or --among FILE2:\n"
     "                     \"g, h : d\" lines, nearest first\n"
+    "  energy             every graph's energy, sum |x - tr/n| over the spectrum\n"
+    "                     of its matrix: for A and S the graph energy sum |x|,\n"
+    "                     for L the Laplacian energy sum |x - 2m/n| (as\n"
+    "                     laplacian_energy computes it), for Q the signless\n"
+    "                     one; --matrix L unless told otherwise\n"
     "  merge DIR...       the output of a run whose parts were run one by one\n"
     "                     (--part) into the checkpoint directories DIR\n"
     "\n"
     "Options (before or after the command):\n"
     "  --matrix A|L|Q|S   adjacency, Laplacian D-A, signless Laplacian D+A\n"
-    "                     (the default) or Seidel J-I-2A; mates takes a list\n"
-    "                     (A,L,Q), each matrix answered on its own line\n"
+    "                     (the default) or Seidel J-I-2A; also N (normalized\n"
+    "                     Laplacian I-D^-1/2 A D^-1/2), D (distance), DL, DQ\n"
+    "                     (distance Laplacian Tr-D, signless Tr+D) and AC (A\n"
+    "                     with the complement's A: the generalized spectrum);\n"
+    "                     cospectral takes a comma list (A,L,N,...): one table;\n"
+    "                     mates a list of A, L, Q, S, each on its own line\n"
+    "  --connected        leave out the graphs that are not connected (D, DL\n"
+    "                     and DQ skip them with a warning otherwise)\n"
     "  --among FILE2      mates, closest: the candidates from a graph6 file,\n"
     "                     not nauty-geng\n"
     "  --min D            below, nearest, neighbours, closest: only pairs at distance\n"
@@ -53,6 +64,14 @@ const char* const usage_text =
     "  --names graph6     write graphs by their graph6 form, not their number\n"
     "  --list             cospectral: each class as a line of graphs\n"
     "  --count            below: only the number of pairs\n"
+    "  --top K            energy: the graphs of the K largest energies, and every\n"
+    "                     graph tied with the K-th; with none of --top,\n"
+    "                     --bottom, --width, --list: --top 1 --bottom 1\n"
+    "  --bottom K         energy: the graphs of the K smallest energies, ties\n"
+    "                     at the K-th all listed\n"
+    "  --width W          energy: the number of graphs in each bin [k W, (k+1) W)\n"
+    "  --list             energy: every graph's energy, in input order (graph6\n"
+    "                     order for --geng)\n"
     "  --threads N        worker threads (default 2)\n"
     "  --geng N           the graphs on N vertices from nauty-geng, each part\n"
     "                     generated where it is computed (implies --names graph6)\n"
@@ -61,26 +80,38 @@ const char* const usage_text =
     "                     command computes only the parts not yet finished\n"
     "  --part R/M         compute only part R (0 <= R < M) into --checkpoint\n"
     "  --memory MB        in parts: what a rank holds of its parts and of the\n"
-    "                     keys it is sent before it spills them to TMPDIR\n"
+    "                     keys it is sent before it spills them to disk\n"
     "                     (default 4096)\n"
+    "  --spill DIR        spill into DIR (default: TMPDIR, then /tmp), in a\n"
+    "                     directory of the rank's own that is removed at the\n"
+    "                     end and on every way out but SIGKILL\n"
+    "  --output FILE      write the results to FILE, which is replaced only\n"
+    "                     once all of them are written; under mpirun give\n"
+    "                     --output rather than a pipe or a redirection, which\n"
+    "                     mpirun forwards without reporting a failed write\n"
     "  -h, --help         show this help\n"
     "\n"
     "The distance of two graphs is the sum of |x_p - y_p| over their ascending\n"
     "spectra, as the distance tools compute it (x87 Jacobi, 12 decimals); pair\n"
     "lines read \"g1, g2 : d\" as in their reports.  Graph k is the k-th graph\n"
     "of a graph6 input, or the graph whose catalogue header carries number k.\n"
-    "Under mpirun the parts are spread over the ranks, with the same output.\n"
+    "Under mpirun the parts are spread over the ranks, with the same output,\n"
+    "which rank 0 writes (to --output FILE, or through mpirun's standard output).\n"
     "Exit status: 0 on success, 1 for a bad command line, 2 for input that\n"
-    "cannot be read or a failure while running.\n";
+    "cannot be read or a failure while running, 3 when D, DL or DQ skipped\n"
+    "graphs that are not connected (each named on standard error).\n";
 
 namespace {
 
-long double positive_number(const std::string& text, const std::string& what) {
+// `quantity` names what the number is, for a negative one: "a distance".
+long double positive_number(const std::string& text, const std::string& what, const std::string& quantity) {
   char* end = nullptr;
   errno = 0;
   const long double v = std::strtold(text.c_str(), &end);
   if (text.empty() || *end != '\0' || errno != 0 || !std::isfinite(v) || !(v > 0)) {
-    throw error::usage(what + " takes a positive number, not \"" + text + "\"");
+    const bool negative = !text.empty() && *end == '\0' && v < 0;
+    throw error::usage(what + " takes a positive number, not \"" + text + "\"" +
+                       (negative ? " (" + quantity + " is never negative)" : ""));
   }
   return v;
 }
@@ -95,24 +126,6 @@ std::int64_t positive_integer(const std::string& text, const std::string& what) 
   return v;
 }
 
-// --matrix M or M1,M2,...: the matrices named, in order, each once.
-std::vector<matrix_kind> matrix_list(const std::string& letters) {
-  std::vector<matrix_kind> kinds;
-  std::size_t from = 0;
-  while (true) {
-    const std::size_t comma = letters.find(',', from);
-    const std::string letter = letters.substr(from, comma == std::string::npos ? std::string::npos : comma - from);
-    matrix_kind kind;
-    if (!matrix_of_letter(letter, kind)) throw error::usage("--matrix takes A, L, Q or S, not \"" + letter + "\"");
-    if (std::find(kinds.begin(), kinds.end(), kind) != kinds.end()) {
-      throw error::usage("--matrix names " + letter + " twice");
-    }
-    kinds.push_back(kind);
-    if (comma == std::string::npos) return kinds;
-    from = comma + 1;
-  }
-}
-
 // The command line read so far: the options, and the words between them
 // (the command, its argument, the input file).
 struct command_line {
@@ -120,7 +133,10 @@ struct command_line {
   std::vector<std::string> words;
   bool catalogue = false;
   bool names_given = false;
-  bool only_threads = true;  // merge takes its run from the checkpoint
+  bool only_threads = true;  // merge takes its run from the checkpoint (but
+                             // for --threads, --output and --spill)
+  bool matrix_given = false;
+  bool energy_answer_given = false;  // --top, --bottom or --width
 };
 
 // --part R/M: part R of M, 0 <= R < M.
@@ -136,12 +152,41 @@ void read_part(const std::string& rm, options& chosen) {
   chosen.parts = static_cast<int>(m);
 }
 
+}  // namespace
+
+std::vector<matrix_kind> matrix_list(const std::string& letters) {
+  std::vector<matrix_kind> kinds;
+  std::size_t at = 0;
+  for (;;) {
+    const std::size_t comma = letters.find(',', at);
+    const std::string letter = letters.substr(at, comma == std::string::npos ? std::string::npos : comma - at);
+    matrix_kind kind;
+    if (!matrix_of_letter(letter, kind)) {
+      throw error::usage("--matrix takes A, L, Q, S, N, D, DL, DQ or AC, or a comma list of them, not \"" + letters +
+                         "\"");
+    }
+    for (const matrix_kind k : kinds) {
+      if (k == kind) throw error::usage("--matrix names " + letter + " twice");
+    }
+    kinds.push_back(kind);
+    if (comma == std::string::npos) return kinds;
+    at = comma + 1;
+  }
+}
+
+namespace {
+
 // The options of what is computed and how it is written.
 bool read_question_option(const std::string& a, const std::function<std::string()>& value, command_line& line) {
   options& chosen = line.chosen;
   if (a == "--matrix") {
-    chosen.matrices = matrix_list(value());
-    chosen.matrix = chosen.matrices.front();
+    const std::vector<matrix_kind> kinds = matrix_list(value());
+    chosen.matrix = kinds[0];
+    chosen.table.clear();
+    if (kinds.size() > 1) chosen.table = kinds;
+    line.matrix_given = true;
+  } else if (a == "--connected") {
+    chosen.connected_only = true;
   } else if (a == "--min") {
     const std::string d = value();
     char* end = nullptr;
@@ -168,6 +213,12 @@ bool read_question_option(const std::string& a, const std::function<std::string(
     chosen.list = true;
   } else if (a == "--count") {
     chosen.count_only = true;
+  } else if (a == "--top" || a == "--bottom") {
+    (a == "--top" ? chosen.top : chosen.bottom) = positive_integer(value(), a);
+    line.energy_answer_given = true;
+  } else if (a == "--width") {
+    chosen.distance = positive_number(value(), "--width", "a bin width");
+    line.energy_answer_given = true;
   } else {
     return false;
   }
@@ -189,9 +240,15 @@ bool read_run_option(const std::string& a, const std::function<std::string()>& v
     chosen.checkpoint = value();
     if (chosen.checkpoint.empty()) throw error::usage("--checkpoint needs a directory");
   } else if (a == "--memory") {
-    const long double mb = positive_number(value(), "--memory");
+    const long double mb = positive_number(value(), "--memory", "a size");
     if (mb > 1e9L) throw error::usage("--memory takes at most 10^9 MB");
     chosen.memory_bytes = static_cast<std::uint64_t>(mb * 1048576.0L);
+  } else if (a == "--output") {
+    chosen.output = value();
+    if (chosen.output.empty()) throw error::usage("--output needs a file");
+  } else if (a == "--spill") {
+    chosen.spill = value();
+    if (chosen.spill.empty()) throw error::usage("--spill needs a directory");
   } else if (a == "--geng") {
     const std::int64_t n = positive_integer(value(), "--geng");
     if (n > 32) throw error::usage("--geng takes at most 32 vertices");
@@ -217,7 +274,7 @@ std::size_t read_command(command_line& line) {
     chosen.what = command::cospectral;
   } else if (name == "below") {
     chosen.what = command::below;
-    chosen.distance = positive_number(argument("a distance"), "below");
+    chosen.distance = positive_number(argument("a distance"), "below", "a distance");
   } else if (name == "nearest") {
     chosen.what = command::nearest;
     chosen.k = positive_integer(argument("a number of pairs"), "nearest");
@@ -225,7 +282,9 @@ std::size_t read_command(command_line& line) {
     chosen.what = command::neighbours;
   } else if (name == "histogram") {
     chosen.what = command::histogram;
-    chosen.distance = positive_number(argument("a bin width"), "histogram");
+    chosen.distance = positive_number(argument("a bin width"), "histogram", "a bin width");
+  } else if (name == "energy") {
+    chosen.what = command::energy;
   } else if (name == "polynomial") {
     chosen.what = command::polynomial;
   } else if (name == "mates") {
@@ -239,15 +298,12 @@ std::size_t read_command(command_line& line) {
   return used;
 }
 
-// What polynomial and mates take: one pass over their input, in one
-// process or, for mates, over the ranks of mpirun; several matrices and
-// --among belong to mates alone.
+// What polynomial, mates and closest take: one pass over their input, in
+// one process or, for mates, over the ranks of mpirun; --among belongs to
+// mates and closest.
 void check_per_graph_options(const options& chosen) {
   const bool per_graph =
       chosen.what == command::polynomial || chosen.what == command::mates || chosen.what == command::closest;
-  if (chosen.matrices.size() > 1 && chosen.what != command::mates) {
-    throw error::usage("--matrix takes one matrix, not a list, except for mates");
-  }
   if (!chosen.among.empty() && chosen.what != command::mates && chosen.what != command::closest) {
     throw error::usage("--among belongs to mates and closest");
   }
@@ -255,12 +311,66 @@ void check_per_graph_options(const options& chosen) {
       chosen.what != command::neighbours && chosen.what != command::closest) {
     throw error::usage("--min belongs to below, nearest, neighbours and closest");
   }
+  // The candidates of mates and closest come from geng by the edge count
+  // the spectrum fixes (or all of an order): a matrix beyond A, L, Q and S
+  // has neither that nor a spectrum for every candidate (D, DL, DQ).
+  if (chosen.what == command::mates || chosen.what == command::closest) {
+    const std::vector<matrix_kind> asked = chosen.table.empty() ? std::vector<matrix_kind>{chosen.matrix} : chosen.table;
+    for (const matrix_kind kind : asked) {
+      if (kind != matrix_kind::adjacency && kind != matrix_kind::laplacian &&
+          kind != matrix_kind::signless_laplacian && kind != matrix_kind::seidel) {
+        throw error::usage(std::string(chosen.what == command::mates ? "mates" : "closest") +
+                           " takes --matrix A, L, Q or S, not \"" + matrix_letter(kind) + "\"");
+      }
+    }
+  }
+  if (chosen.what == command::polynomial && chosen.matrix == matrix_kind::generalized) {
+    throw error::usage("polynomial takes one polynomial: AC is two (give A, or A of the complement)");
+  }
   if (chosen.min_given && split_run(chosen)) throw error::usage("--min is for a run in one pass, not in parts");
   if (per_graph && (chosen.parts > 0 || chosen.part >= 0 || !chosen.checkpoint.empty() || chosen.geng_order > 0)) {
     const char* const names[] = {"polynomial", "mates", "closest"};
     const int which = chosen.what == command::polynomial ? 0 : chosen.what == command::mates ? 1 : 2;
     throw error::usage(std::string(names[which]) +
                        " reads its graphs in one pass: no --parts, --part, --checkpoint or --geng");
+  }
+}
+
+// energy's answers belong to it alone; it takes L and --top 1 --bottom 1
+// when not told otherwise.
+void check_energy_options(command_line& line) {
+  options& chosen = line.chosen;
+  if (chosen.what != command::energy) {
+    if (chosen.top > 0) throw error::usage("--top belongs to energy");
+    if (chosen.bottom > 0) throw error::usage("--bottom belongs to energy");
+    if (line.energy_answer_given) throw error::usage("--width belongs to energy");
+    return;
+  }
+  if (!line.matrix_given) chosen.matrix = matrix_kind::laplacian;
+  if (!chosen.table.empty()) throw error::usage("energy takes one --matrix, not a list");
+  if (!energy_applies(chosen.matrix)) {
+    throw error::usage(std::string("energy takes --matrix A, L, Q or S, not \"") + matrix_letter(chosen.matrix) + "\"");
+  }
+  if (!line.energy_answer_given && !chosen.list) chosen.top = chosen.bottom = 1;
+}
+
+// The matrices the command can take: a list only for cospectral and mates
+// and in one pass; AC has no spectrum for the distance commands; a run in parts
+// leaves out the graphs D, DL and DQ cannot take only with --connected
+// (their warnings and count belong to one reader of the input).
+void check_matrices(const command_line& line) {
+  const options& chosen = line.chosen;
+  if (!chosen.table.empty()) {
+    if (chosen.what != command::cospectral && chosen.what != command::mates) {
+      throw error::usage("a list of matrices belongs to cospectral and mates");
+    }
+    if (split_run(chosen)) throw error::usage("a list of matrices is read in one pass (no --geng, --parts or --checkpoint)");
+  }
+  if (chosen.what != command::cospectral && !has_spectrum(chosen.matrix)) {
+    throw error::usage("AC is a pair of spectra with no distance: only cospectral takes it");
+  }
+  if (split_run(chosen) && needs_connected(chosen.matrix) && !chosen.connected_only) {
+    throw error::usage("a run in parts of D, DL or DQ needs --connected");
   }
 }
 
@@ -277,9 +387,13 @@ void read_input_and_check(command_line& line, std::size_t used) {
     if (line.catalogue) throw error::usage("a graph6 file and --catalogue together");
     chosen.input = words[used];
   }
-  if (chosen.list && chosen.what != command::cospectral) throw error::usage("--list belongs to cospectral");
+  check_energy_options(line);
+  if (chosen.list && chosen.what != command::cospectral && chosen.what != command::energy) {
+    throw error::usage("--list belongs to cospectral");
+  }
   if (chosen.count_only && chosen.what != command::below) throw error::usage("--count belongs to below");
   check_per_graph_options(chosen);
+  check_matrices(line);
   if (chosen.geng_order > 0) {
     if (file_given || line.catalogue) throw error::usage("--geng and an input file together");
     if (line.names_given && chosen.names != naming::graph6) {
@@ -297,7 +411,7 @@ void read_input_and_check(command_line& line, std::size_t used) {
 // merge DIR...: the directories, and no option but --threads.
 options read_merge(command_line& line) {
   if (line.words.size() < 2) throw error::usage("merge needs the checkpoint directories of the parts");
-  if (!line.only_threads) throw error::usage("merge takes its command and options from the checkpoint (only --threads)");
+  if (!line.only_threads) throw error::usage("merge takes its command and options from the checkpoint (only --threads, --output and --spill)");
   line.chosen.merge_dirs.assign(line.words.begin() + 1, line.words.end());
   return line.chosen;
 }
@@ -312,11 +426,14 @@ options parse_options(int argc, const char* const* argv) {
       line.chosen.help = true;
       return line.chosen;
     }
-    if (a.size() <= 1 || a[0] != '-') {
+    // A negative number ("-1") is a command's argument, refused there
+    // with the reason, not an unknown option.
+    const bool negative_number = a.size() > 1 && a[0] == '-' && (std::isdigit(static_cast<unsigned char>(a[1])) || a[1] == '.');
+    if (a.size() <= 1 || a[0] != '-' || negative_number) {
       line.words.push_back(a);
       continue;
     }
-    if (a != "--threads") line.only_threads = false;
+    if (a != "--threads" && a != "--output" && a != "--spill") line.only_threads = false;
     const std::function<std::string()> value = [&]() -> std::string {
       if (k + 1 >= argc) throw error::usage(a + " needs a value");
       return argv[++k];

@@ -3,6 +3,9 @@
 #ifndef SPECTRAL_SEARCH_PROGRAM_OPTIONS_H
 #define SPECTRAL_SEARCH_PROGRAM_OPTIONS_H
 
+#include <string>
+#include <vector>
+
 #include "parts/run_request.h"
 
 namespace spectral::search {
@@ -10,11 +13,21 @@ namespace spectral::search {
 // The whole command line: the run it asks for, or only the help.
 struct options : run_request {
   bool help = false;
+  // --output FILE: the results into FILE, written by rank 0 itself, not to
+  // standard output ("" for standard output).
+  std::string output;
+  // --spill DIR: where a rank spills what outgrows --memory ("": TMPDIR,
+  // then /tmp).
+  std::string spill;
 };
 
 // Throws spectral::error of kind usage, saying why, for a command line
 // that cannot be used.
 options parse_options(int argc, const char* const* argv);
+
+// The matrices of --matrix: one letter, or letters separated by commas
+// (each once); throws spectral::error (usage) for any other text.
+std::vector<matrix_kind> matrix_list(const std::string& letters);
 
 extern const char* const usage_text;
 

@@ -78,9 +78,11 @@ std::vector<input_graph> query_graphs(const run_request& chosen) {
 
 void write_mates(const run_request& chosen, const cluster& ranks, result_output& out) {
   const std::vector<input_graph> graphs = query_graphs(chosen);
+  // Each matrix of --matrix A,L,... answered on its own line.
+  const std::vector<matrix_kind> kinds = chosen.table.empty() ? std::vector<matrix_kind>{chosen.matrix} : chosen.table;
   std::vector<mates_query> queries;
   for (const input_graph& g : graphs) {
-    for (const matrix_kind kind : chosen.matrices) queries.push_back({g.g, kind});
+    for (const matrix_kind kind : kinds) queries.push_back({g.g, kind});
   }
   std::vector<mates_found> found;
   if (chosen.among.empty()) {
@@ -93,7 +95,7 @@ void write_mates(const run_request& chosen, const cluster& ranks, result_output&
   }
   if (!ranks.is_root()) return;
   for (std::size_t k = 0; k < queries.size(); ++k) {
-    const input_graph& g = graphs[k / chosen.matrices.size()];
+    const input_graph& g = graphs[k / kinds.size()];
     out.write(name_of(g, chosen.names) + mates_line(g.g, queries[k].kind, found[k], chosen));
   }
 }

@@ -12,6 +12,7 @@
 #include <string>
 
 #include "commands/cospectral.h"
+#include "commands/cospectral_table.h"
 #include "commands/question.h"
 #include "input/graph_names.h"
 #include "program/result_output.h"
@@ -28,6 +29,28 @@ class cospectral_printer : public cospectral_sink {
   bool by_graph6_;
   result_output& out_;
   std::string line_;
+};
+
+// The table of several matrices, one row per matrix in the order asked,
+// columns aligned to the right under their headings, for a paper:
+//
+//   matrix   graphs  with a mate  classes  largest class
+//   A         12346         1508      ...              6
+//   ...
+//   graphs with a mate for every matrix (A,L,...): M
+//
+// then with --list, for each matrix, "classes of X:" and its classes as the
+// single-matrix command writes them.
+class cospectral_table_printer : public cospectral_table_sink {
+ public:
+  cospectral_table_printer(naming names, result_output& out) : classes_(names, out), out_(out) {}
+  void table(const std::vector<matrix_row>& rows, std::uint64_t mate_for_every_matrix) override;
+  void classes_of(matrix_kind kind) override;
+  void one_class(const std::vector<named_graph>& members) override { classes_.one_class(members); }
+
+ private:
+  cospectral_printer classes_;
+  result_output& out_;
 };
 
 }  // namespace spectral::search

@@ -13,6 +13,13 @@
 //                    bin's edges k WIDTH and (k+1) WIDTH: the lines
 //                    distribution_bins writes, which plot_distribution draws
 //                    (see README.md)
+//   energy           with --width the histogram's lines for the graphs'
+//                    energies (kind: graphs); with --top or --bottom
+//                    "graphs: N", then "largest K:" and "smallest K:",
+//                    each followed by "g : E" lines, most extreme first,
+//                    ties in input order (graph6 order for --geng); with
+//                    --list "g : E" for every graph in that order: the
+//                    lines of laplacian_energy's reports
 //
 // A graph is written as its number, or its graph6 form (--names graph6);
 // a distance as the distance tools write it ("%.12Lg").
@@ -64,16 +71,32 @@ class histogram_printer : public histogram_sink {
   result_output& out_;
 };
 
+class energy_printer : public energy_sink {
+ public:
+  energy_printer(result_output& out, naming names) : out_(out), names_(names) {}
+  void write(const energy_tally& tally, const std::string& input) override;
+
+ private:
+  void histogram(const energy_tally& tally, const std::string& input);
+  void graph(const graph_energy& e);
+  result_output& out_;
+  naming names_;
+  std::string text_;
+};
+
 // The printers over one output, as the commands take them.
 struct answer_printers {
   answer_printers(result_output& out, naming names)
-      : cospectral(names, out), pairs(out, names), neighbours(out, names), histogram(out) {}
-  answer_sinks sinks() { return {cospectral, pairs, neighbours, histogram}; }
+      : cospectral(names, out), table(names, out), pairs(out, names), neighbours(out, names), histogram(out),
+        energies(out, names) {}
+  answer_sinks sinks() { return {cospectral, pairs, neighbours, histogram, energies}; }
 
   cospectral_printer cospectral;
+  cospectral_table_printer table;
   pair_printer pairs;
   neighbour_printer neighbours;
   histogram_printer histogram;
+  energy_printer energies;
 };
 
 }  // namespace spectral::search

@@ -1,15 +1,20 @@
 #include "program/run.h"
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <exception>
 #include <new>
 #include <string>
 
 #include "cluster/cluster_session.h"
 #include "commands/cospectral.h"
+#include "commands/energies.h"
+#include "commands/cospectral_table.h"
 #include "commands/table_answers.h"
 #include "error.h"
+#include "interrupt_cleanup.h"
 #include "parts/checkpoint.h"
 #include "program/options.h"
 #include "program/per_graph_answers.h"
@@ -22,21 +27,76 @@ namespace {
 
 constexpr const char* program = "spectral_search";
 
-// One process reading the whole input in one pass: the least memory, and
-// the path every split run is tested against.
-void dispatch(const options& chosen) {
+// The warnings about what the input held, after the answers.
+void warn_about(const input_checks& checks, command what) {
+  const std::vector<std::string> said = checks.warnings(what != command::cospectral);
+  if (said.empty()) return;
+  std::fflush(stdout);
+  for (const std::string& line : said) std::fprintf(stderr, "%s: %s\n", program, line.c_str());
+}
+
+// What a split run's input holds, for its warnings: rank 0 reads it once
+// more by itself (the parts read it on any rank, or were finished
+// before), so that they are said once.  Graphs from nauty-geng are of one
+// order and numbered in turn, and merge reads no input.
+void warn_about_split_input(const run_request& chosen, const cluster& ranks) {
+  if (!ranks.is_root() || chosen.geng_order > 0 || !chosen.merge_dirs.empty()) return;
   graph_input input(chosen.input, chosen.format);
-  result_output out;
+  for (input_graph g; input.next(g);) {
+  }
+  warn_about(input.checks(), chosen.what);
+}
+
+// The exit status of a run that did everything but left graphs out, as
+// the distance tools end when they skip graphs.
+constexpr int status_graphs_skipped = 3;
+
+void warn_not_connected(const input_graph& g) {
+  const std::string where =
+      "graph " + std::to_string(g.number) + (g.line > 0 ? " (line " + std::to_string(g.line) + ")" : std::string());
+  std::fprintf(stderr, "%s: %s: not connected, so it has no distance matrix; skipped\n", program, where.c_str());
+}
+
+// The closing count of the graphs D, DL and DQ skipped; the exit status.
+int report_not_connected(long long skipped) {
+  if (skipped == 0) return 0;
+  std::fflush(stdout);
+  std::fprintf(stderr, "%s: %lld graph%s not connected skipped in all (D, DL and DQ take connected graphs only)\n",
+               program, skipped, skipped == 1 ? "" : "s");
+  return status_graphs_skipped;
+}
+
+// One process reading the whole input in one pass: the least memory, and
+// the path every split run is tested against.  Returns the exit status.
+int dispatch(const options& chosen) {
+  graph_input input(chosen.input, chosen.format);
+  result_output out(true, chosen.output);
   answer_printers printers(out, chosen.names);
+  // --connected leaves such graphs out of every matrix silently; without
+  // it, a single distance matrix skips each with a warning (a table skips
+  // them for its distance rows only).
+  if (chosen.connected_only) {
+    input.leave_out_disconnected(nullptr);
+  } else if (chosen.table.empty() && needs_connected(chosen.matrix)) {
+    input.leave_out_disconnected(warn_not_connected);
+  }
+  long long skipped = 0;
   switch (chosen.what) {
     case command::cospectral:
-      find_cospectral(chosen, input, chosen.threads, printers.cospectral);
+      if (chosen.table.empty()) {
+        find_cospectral(chosen, input, chosen.threads, printers.cospectral);
+      } else {
+        skipped = cospectral_table(chosen, input, chosen.threads, warn_not_connected, printers.table);
+      }
       break;
     case command::below:
     case command::nearest:
     case command::neighbours:
     case command::histogram:
-      answer_in_one_pass(chosen, input, chosen.threads, printers.sinks());
+      answer_in_one_pass(chosen, input, chosen.threads, chosen.memory_bytes, printers.sinks());
+      break;
+    case command::energy:
+      answer_energies(chosen, input, chosen.threads, printers.energies);
       break;
     case command::polynomial:
     case command::mates:
@@ -44,12 +104,21 @@ void dispatch(const options& chosen) {
       break;
   }
   out.close();
+  warn_about(input.checks(), chosen.what);
+  if (!chosen.connected_only) skipped += input.disconnected_graphs();
+  return report_not_connected(skipped);
 }
 
-// The spill directory is the rank's TMPDIR, its local disk on a cluster.
-split_settings settings_for(part_observer* observer) {
+// The spill directory is --spill, else the rank's TMPDIR, its local disk
+// on a cluster.  (Open MPI keeps its session directory in TMPDIR too: a
+// --spill elsewhere keeps a full spill disk from stopping mpirun itself.)
+split_settings settings_for(const options& chosen, part_observer* observer) {
   split_settings settings;
-  if (const char* tmp = std::getenv("TMPDIR"); tmp != nullptr && *tmp != '\0') settings.spill_dir = tmp;
+  if (!chosen.spill.empty()) {
+    settings.spill_dir = chosen.spill;
+  } else if (const char* tmp = std::getenv("TMPDIR"); tmp != nullptr && *tmp != '\0') {
+    settings.spill_dir = tmp;
+  }
   settings.observer = observer;
   return settings;
 }
@@ -68,6 +137,8 @@ options merged_run(const options& chosen) {
   }
   merged.threads = chosen.threads;
   merged.merge_dirs = chosen.merge_dirs;
+  merged.output = chosen.output;
+  merged.spill = chosen.spill;
   return merged;
 }
 
@@ -78,21 +149,24 @@ int run_command_line(int argc, const char* const* argv, const cluster& ranks, pa
   if (chosen.help) {
     if (!ranks.is_root()) return 0;
     std::fputs(usage_text, stdout);
-    return std::fflush(stdout) == 0 ? 0 : 2;
+    if (std::fflush(stdout) == 0 && std::ferror(stdout) == 0) return 0;
+    throw error::failure(std::string("writing the help to standard output failed: ") + std::strerror(errno));
   }
   if (chosen.what == command::polynomial || chosen.what == command::mates || chosen.what == command::closest) {
     answer_each_graph(chosen, ranks);
   } else if (ranks.size() > 1 || split_run(chosen)) {
     if (chosen.min_given) throw error::usage("--min is for a run in one pass, not under mpirun");
     if (!chosen.merge_dirs.empty()) chosen = merged_run(chosen);
-    result_output out(ranks.is_root());
+    // Rank 0 alone writes the results; under mpirun its standard output
+    // is a pipe to mpirun, which reports no failed write, hence --output.
+    result_output out(ranks.is_root(), chosen.output);
     answer_printers printers(out, chosen.names);
-    run_split(chosen, ranks, settings_for(observer), printers.sinks());
+    run_split(chosen, ranks, settings_for(chosen, observer), printers.sinks());
     out.close();
-  } else {
-    dispatch(chosen);
+    warn_about_split_input(chosen, ranks);
+    return 0;
   }
-  return 0;
+  return dispatch(chosen);
 }
 
 // The one place a failure becomes a message and an exit status: 1 for a
@@ -119,6 +193,11 @@ int run(int argc, const char* const* argv) { return run(argc, argv, nullptr); }
 
 int run(int argc, const char* const* argv, part_observer* observer) {
   const cluster_session session;
+  // After MPI's start, so that these handlers are the ones that stand: a
+  // signal removes every temporary file of this process (its spill
+  // directories, the --output and checkpoint files being written), and
+  // each rank does so for its own when mpirun passes a signal on.
+  files::install_interrupt_cleanup(program);
   try {
     return run_command_line(argc, argv, session.ranks(), observer);
   } catch (const error& failure) {

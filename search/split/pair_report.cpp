@@ -55,9 +55,15 @@ void report_pairs_below(const run_request& chosen, const std::vector<byte_buffer
   std::stable_sort(graphs.begin(), graphs.end(), canonical_order{from_geng});
   graph_names unused(false);
   const spectra_table table = table_of(graphs, from_geng, unused);
-  const kd_index index(table);
   pair_filter wanted;
   if (owns_first) wanted = [&](std::uint32_t i, std::uint32_t) { return owns_first(graphs[i]); };
+  if (chosen.count_only) {
+    // Counted over the groups of equal spectra, holding no pair.
+    const std::uint64_t count = count_below(table, below_bound(chosen.distance), chosen.threads, wanted);
+    write_split_pairs(chosen, count, {}, std::numeric_limits<std::uint64_t>::max(), ranks, sink);
+    return;
+  }
+  const kd_index index(table);
   const std::vector<table_pair> pairs =
       pairs_below(table, index, below_bound(chosen.distance), chosen.threads, whole_work, wanted);
   report_split_pairs(chosen, graphs, pairs, ranks, sink);

@@ -54,13 +54,30 @@ struct found_pairs {
   spectral::layout::bytes sent;
   std::uint64_t count = 0;
   std::uint64_t sure = 0;
+  std::uint64_t in_sent = 0;  // the pairs sent holds
 };
+
+// Cuts sent down to its `most` first pairs in the order of pairs: the
+// others cannot be among the first `most` of all.
+void keep_first_sent(found_pairs& found, std::uint64_t most, bool from_geng) {
+  std::vector<labelled_pair> pairs = read_sent_pairs(found.sent);
+  const std::size_t kept = static_cast<std::size_t>(std::min<std::uint64_t>(most, pairs.size()));
+  std::partial_sort(pairs.begin(), pairs.begin() + static_cast<std::ptrdiff_t>(kept), pairs.end(),
+                    pair_order{from_geng});
+  spectral::layout::bytes first;
+  for (std::size_t k = 0; k < kept; ++k) append_sent_pair(first, pairs[k]);
+  found.sent.swap(first);
+  found.in_sent = kept;
+}
 
 using meeting_search = std::function<std::vector<table_pair>(const search_points&, const kd_index&, const pair_filter&)>;
 
+// With `most`, a rank keeps only its first `most` pairs in the order of
+// pairs, cutting them down whenever it holds twice as many (and 4096).
 found_pairs pairs_over_meetings(const run_request& chosen, const std::vector<int>& mine,
                                 const std::function<byte_buffer(int)>& load, const cluster& ranks,
-                                long double sure_within, const char* label, const meeting_search& find) {
+                                long double sure_within, const char* label, const meeting_search& find,
+                                std::uint64_t most = std::numeric_limits<std::uint64_t>::max()) {
   const bool from_geng = chosen.geng_order > 0;
   found_pairs found;
   meet_parts(mine, load, false, ranks, label,
@@ -73,7 +90,12 @@ found_pairs pairs_over_meetings(const run_request& chosen, const std::vector<int
                for (const table_pair& p : pairs) found.sure += p.distance <= sure_within;
                found.count += pairs.size();
                add_split_pairs(chosen, met.graphs, pairs, found.sent);
+               found.in_sent += pairs.size();
+               if (found.in_sent > most && found.in_sent - most > std::max<std::uint64_t>(most, 4096)) {
+                 keep_first_sent(found, most, from_geng);
+               }
              });
+  if (found.in_sent > most) keep_first_sent(found, most, from_geng);
   return found;
 }
 
@@ -82,15 +104,15 @@ found_pairs pairs_over_meetings(const run_request& chosen, const std::vector<int
 class meeting_candidates : public nearest_candidates {
  public:
   meeting_candidates(const run_request& chosen, const std::vector<int>& mine,
-                     const std::function<byte_buffer(int)>& load, const cluster& ranks)
-      : chosen_(chosen), mine_(mine), load_(load), ranks_(ranks) {}
+                     const std::function<byte_buffer(int)>& load, std::uint64_t wanted, const cluster& ranks)
+      : chosen_(chosen), mine_(mine), load_(load), wanted_(wanted), ranks_(ranks) {}
 
   counts find(double radius, long double sure) override {
     held = pairs_over_meetings(chosen_, mine_, load_, ranks_, sure, "nearest pairs",
                                [&](const search_points& table, const kd_index& index, const pair_filter& across) {
                                  return pairs_within(table, index, radius, [](long double) { return true; },
                                                      whole_work, chosen_.threads, nullptr, across);
-                               });
+                               }, wanted_);
     const std::vector<std::uint64_t> totals = sum_over_ranks(ranks_, {held.sure, held.count});
     return {totals[0], totals[1]};
   }
@@ -103,6 +125,7 @@ class meeting_candidates : public nearest_candidates {
   const run_request& chosen_;
   const std::vector<int>& mine_;
   const std::function<byte_buffer(int)>& load_;
+  std::uint64_t wanted_;  // nearest K's pairs, with fewer in all
   const cluster& ranks_;
 };
 
@@ -148,6 +171,21 @@ double meeting_candidates::nearest_distance(std::uint64_t count) {
 
 void split_pairs_by_blocks(const run_request& chosen, const std::vector<int>& mine,
                            const std::function<byte_buffer(int)>& load, const cluster& ranks, pair_sink& sink) {
+  if (chosen.what == command::below && chosen.count_only) {
+    // Counted meeting by meeting over its groups of equal spectra, holding
+    // no pair.
+    const long double bound = below_bound(chosen.distance);
+    std::uint64_t count = 0;
+    meet_parts(mine, load, false, ranks, "pairs below",
+               [&](std::size_t, const byte_buffer& own, const byte_buffer* other, std::size_t) {
+                 const meeting_graphs met = graphs_of(own, other, chosen.geng_order > 0);
+                 pair_filter across;
+                 if (other != nullptr) across = [&](std::uint32_t i, std::uint32_t j) { return met.own[i] != met.own[j]; };
+                 count += count_below(met.table, bound, chosen.threads, across, nullptr);
+               });
+    write_split_pairs(chosen, count, {}, std::numeric_limits<std::uint64_t>::max(), ranks, sink);
+    return;
+  }
   if (chosen.what == command::below) {
     const long double bound = below_bound(chosen.distance);
     const found_pairs found = pairs_over_meetings(
@@ -161,7 +199,8 @@ void split_pairs_by_blocks(const run_request& chosen, const std::vector<int>& mi
   std::uint64_t graphs = 0;
   for (const int k : mine) graphs += graphs_in(load(k));
   const std::uint64_t n = sum_over_ranks(ranks, {graphs})[0];
-  meeting_candidates candidates(chosen, mine, load, ranks);
+  const std::uint64_t every_pair = n < 2 ? 0 : n * (n - 1) / 2;
+  meeting_candidates candidates(chosen, mine, load, std::min(static_cast<std::uint64_t>(chosen.k), every_pair), ranks);
   const std::uint64_t wanted =
       search_nearest(static_cast<std::uint64_t>(chosen.k), n, double_distance_slack, candidates);
   if (wanted == 0) return;

@@ -47,7 +47,7 @@ void split_pair_command(const run_request& chosen, std::vector<byte_buffer> part
   const spectra_table table = table_of(graphs, from_geng, names);
   std::vector<records::record>().swap(graphs);
   std::vector<byte_buffer>().swap(all);
-  answer_on_table(chosen, table, names, chosen.threads, ranks, sinks);
+  answer_on_table(chosen, table, names, chosen.threads, chosen.memory_bytes, ranks, sinks);
 }
 
 }  // namespace spectral::search

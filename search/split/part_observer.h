@@ -1,6 +1,7 @@
 // What may watch a run in parts from outside: told when a rank is about to
-// compute its first part and each time it has recorded one in the
-// checkpoint.  The program installs none; its tests install one that stops
+// compute its first part, each time it has recorded one in the checkpoint,
+// and each time it has put one in its spill buckets (a run without a
+// checkpoint).  The program installs none; its tests install one that stops
 // a rank there (to resume a killed run, or to hold one rank while the
 // others take the parts), so that the program itself holds no such hook.
 #ifndef SPECTRAL_SEARCH_SPLIT_PART_OBSERVER_H
@@ -16,6 +17,9 @@ class part_observer {
   // Rank `rank` has written the `count`-th part it computed (1, 2, ...) to
   // the checkpoint, complete and under its final name.
   virtual void after_part_recorded(int rank, int count) = 0;
+  // Rank `rank` holds the `count`-th part it computed in its spill buckets,
+  // on disk if it outgrew --memory.
+  virtual void after_part_held(int rank, int count) = 0;
 };
 
 }  // namespace spectral::search

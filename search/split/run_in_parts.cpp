@@ -20,6 +20,7 @@
 #include "split/pairs_by_meetings.h"
 #include "split/below_by_projection.h"
 #include "split/cospectral.h"
+#include "split/energies.h"
 #include "split/histogram.h"
 #include "split/neighbours.h"
 #include "split/pairs_on_every_rank.h"
@@ -199,6 +200,7 @@ std::vector<int> compute_parts(const run_request& chosen, const std::vector<int>
     computed.push_back(k);
     if (dirs.empty()) {
       store.hold(k, part);
+      if (settings.observer != nullptr) settings.observer->after_part_held(ranks.rank(), static_cast<int>(computed.size()));
       continue;
     }
     checkpoint::write_part(dirs[0], store.description(), k, m, part);
@@ -235,6 +237,9 @@ void answer_command(const run_request& chosen, const std::vector<int>& mine, par
     const std::size_t rounds = static_cast<std::size_t>(*std::max_element(counts.begin(), counts.end()));
     split_cospectral(chosen, rounds, [&](std::size_t i) { return i < mine.size() ? store.take(mine[i]) : byte_buffer(); },
                      ranks, settings.spill_dir, sinks.cospectral);
+  } else if (chosen.what == command::energy) {
+    // Each part is its tally already: merged, never a record per graph.
+    split_energies(chosen, mine, [&](int k) { return store.take(k); }, ranks, sinks.energies);
   } else if (chosen.what == command::histogram) {
     // Each pair once wherever it is counted: by parts, always.
     split_histogram(chosen, mine, copy, ranks, sinks.histogram);

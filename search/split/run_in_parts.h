@@ -25,7 +25,8 @@
 namespace spectral::search {
 
 struct split_settings {
-  // Where a rank spills what outgrows --memory (its local disk: TMPDIR).
+  // Where a rank spills what outgrows --memory (its local disk: --spill,
+  // else TMPDIR), into a directory of its own removed on every way out.
   std::string spill_dir = "/tmp";
   // Told of each rank's first part and of every part it records; none by
   // default.  Not owned.

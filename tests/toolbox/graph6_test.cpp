@@ -109,7 +109,8 @@ TEST(Graph6Decode, RejectsWhatIsNotGraph6) {
       {"&B?", decode_status::malformed, "digraph6"},
       {"~??~", decode_status::unsupported_order, "this graph has order 63: order 63 or more is not supported"},
       {"~?Bg", decode_status::unsupported_order, "this graph has order 232"},
-      {"~~??????", decode_status::unsupported_order, "order 63 or more"},
+      {"~~?????~", decode_status::unsupported_order, "this graph has order 63: order 63 or more"},
+      {"~??Dhc?", decode_status::malformed, "order 5 takes 6 characters in graph6 with its order in the long form"},
       {"~", decode_status::unsupported_order, "order 63 or more"},
   };
   for (const bad_line& c : cases) {
@@ -145,6 +146,14 @@ TEST(Graph6Encode, RoundTripOfRandomGraphsOfEveryOrder) {
       const spectral::graph6::graph back = decoded(text);
       EXPECT_EQ(back.order, n);
       EXPECT_EQ(back.rows, g.rows) << "order " << n << " density " << density;
+      // The same order in either long form of N(n) is the same graph.
+      const char low = static_cast<char>(63 + n);
+      for (const std::string& order_bytes : {std::string("~??") + low, std::string("~~?????") + low}) {
+        const std::string long_form = order_bytes + text.substr(1);
+        const spectral::graph6::graph same = decoded(long_form);
+        EXPECT_EQ(same.order, n) << long_form;
+        EXPECT_EQ(same.rows, g.rows) << long_form;
+      }
     }
   }
   spectral::graph6::graph complete;
@@ -153,6 +162,9 @@ TEST(Graph6Encode, RoundTripOfRandomGraphsOfEveryOrder) {
     for (int i = 0; i < j; ++i) complete.connect(i, j);
   }
   EXPECT_EQ(spectral::graph6::encode(complete).size(), spectral::graph6::max_line_length);
+  const std::string longest = ">>graph6<<~~?????}" + spectral::graph6::encode(complete).substr(1) + "\r";
+  EXPECT_EQ(longest.size(), spectral::graph6::max_text_line_length);
+  EXPECT_EQ(decoded(longest).rows, complete.rows);
 }
 
 TEST(CatalogueEntry, AdjacencyAndLaplacianOfThePath) {

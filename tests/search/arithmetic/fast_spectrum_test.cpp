@@ -32,7 +32,7 @@ void expect_within_bound(const graph& g, matrix_kind kind, const std::string& wh
 }
 
 const matrix_kind kinds[] = {matrix_kind::adjacency, matrix_kind::laplacian, matrix_kind::signless_laplacian,
-                             matrix_kind::seidel};
+                             matrix_kind::seidel, matrix_kind::normalized_laplacian};
 
 TEST(FastSpectrum, EveryGraphUpToSixVertices) {
   for (int order = 1; order <= 6; ++order) {

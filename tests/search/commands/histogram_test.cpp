@@ -12,6 +12,8 @@
 #include <vector>
 
 #include "all_pairs_oracle.h"
+#include "commands/histogram.h"
+#include "error.h"
 #include "search_fixture.h"
 
 namespace {
@@ -82,6 +84,26 @@ TEST(Histogram, FewGraphsAndEqualCoordinates) {
         EXPECT_EQ(command_counts(dir, m.option, width), all_pairs_counts(dir, m.kind, width))
             << m.option << " " << width << " on " << lines;
       }
+    }
+  }
+}
+
+// The bin count is most / width rounded down, plus three, up to the limit;
+// every width that gives more is refused, down to those whose quotient no
+// integer type holds (converting it would be undefined).
+TEST(HistogramBins, MoreThanTheLimitIsRefusedForEveryWidth) {
+  using spectral::search::bin_count;
+  using spectral::search::max_bins;
+  EXPECT_EQ(bin_count(10.0L, 1.0L), 13);
+  EXPECT_EQ(bin_count(10.0L, 0.3L), 36);
+  EXPECT_EQ(bin_count(static_cast<long double>(max_bins) - 2.5L, 1.0L), max_bins);
+  for (const long double width : {1.0L, 1e-20L, 1e-300L, 1e-4900L}) {
+    const long double most = width == 1.0L ? static_cast<long double>(max_bins) - 2 : 1.0L;
+    try {
+      bin_count(most, width);
+      ADD_FAILURE() << "width " << width << " was taken";
+    } catch (const spectral::error& refused) {
+      EXPECT_STREQ(refused.what(), "a width that small makes more than 10^8 bins");
     }
   }
 }

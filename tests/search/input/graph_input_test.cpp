@@ -86,7 +86,7 @@ TEST(GraphInput, InputThatCannotBeReadIsNamed) {
     graph_input input(directory, format);
     const error refused = refusal_of(input);
     EXPECT_EQ(refused.kind(), error_kind::input);
-    EXPECT_EQ(refused.what(), "reading " + directory + " failed");
+    EXPECT_EQ(refused.what(), "reading " + directory + " failed: it is a directory, not a file of graphs");
     EXPECT_EQ(refused.file(), directory);
     EXPECT_EQ(refused.system_code(), EISDIR);
   }

@@ -7,6 +7,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <string>
 #include <thread>
 #include <vector>
@@ -54,6 +55,34 @@ TEST(LineInput, LinesComeWholeOverAPipeWrittenInSmallPieces) {
     }
     EXPECT_FALSE(in.next());  // the end stays the end
   }
+}
+
+// A reader with a longest line stops at it: a line with no line feed
+// within longest bytes ends cut, and so does the input, however much of it
+// there is (/dev/zero has no end); a line of exactly longest bytes is whole.
+TEST(LineInput, ALineWithNoLineEndWithinTheLongestIsCutAndEndsTheInput) {
+  const std::size_t longest = 10;
+  for (const std::size_t kept : {std::size_t{4}, std::size_t{64}}) {
+    line_input in("/dev/zero", kept, longest);
+    ASSERT_TRUE(in.next());
+    EXPECT_TRUE(in.cut());
+    EXPECT_EQ(in.length(), longest + 1);
+    EXPECT_EQ(in.text(), std::string(std::min(kept, longest + 1), '\0'));
+    EXPECT_FALSE(in.next());
+  }
+  int ends[2];
+  ASSERT_EQ(::pipe(ends), 0);
+  const std::string text = std::string(10, 'a') + "\n" + std::string(9, 'b') + "\n" + std::string(30, 'c') + "\nd\n";
+  ASSERT_EQ(::write(ends[1], text.data(), text.size()), static_cast<ssize_t>(text.size()));
+  ::close(ends[1]);
+  line_input in(ends[0], "the pipe", 64, longest);
+  const std::vector<line> read = lines_of(in);
+  ::close(ends[0]);
+  ASSERT_EQ(read.size(), 3U);
+  EXPECT_EQ(read[0].text, std::string(10, 'a'));
+  EXPECT_EQ(read[1].length, 9U);
+  EXPECT_EQ(read[2].text, std::string(11, 'c'));
+  EXPECT_EQ(read[2].length, 11U);
 }
 
 }  // namespace

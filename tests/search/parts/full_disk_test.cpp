@@ -1,6 +1,7 @@
 // spectral_search meeting a full disk, made for real: a small tmpfs mounted
-// as TMPDIR while a split run spills its parts and keys there, or as the
-// checkpoint directory while it records its parts.  At every size tried
+// as the spill directory (--spill, or TMPDIR by default) while a split run
+// spills its parts and keys there, or as the checkpoint directory while it
+// records its parts.  At every size tried
 // the run either finishes with the output of a run without limits, or ends
 // with status 2 and a message naming the file on that disk it could not
 // write, leaving none of its temporary files; and a checkpoint left by a
@@ -63,22 +64,23 @@ class FullDisk : public ::testing::Test {
     ASSERT_EQ(plain_.status, 0) << plain_.err;
   }
 
-  // Runs the command through `launcher` with TMPDIR on a disk of 1, 2, ...
-  // free pages until it finishes; returns, for each spill that met the full
-  // disk ("spectral_search-parts", "spectral_search-keys"), the sizes at
-  // which it did.  `clean`: check that the disk is left empty.
-  std::map<std::string, std::vector<std::uint64_t>> spill_outcomes(const std::string& launcher, bool clean) const {
+  // Runs the command through `launcher` with the spill directory (TMPDIR,
+  // or --spill with `by_option`) on a disk of 1, 2, ... free pages until it
+  // finishes; returns, for each spill that met the full disk
+  // ("spectral_search-parts", "spectral_search-keys"), the sizes at which
+  // it did.  Every time the disk must be left empty.
+  std::map<std::string, std::vector<std::uint64_t>> spill_outcomes(const std::string& launcher, bool by_option) const {
     std::map<std::string, std::vector<std::uint64_t>> outcomes;
     for (std::uint64_t pages = 1; pages < 1000; pages += pages < 16 ? 1 : 16) {
       work_dir tmp;
       small_disk disk(tmp, pages * page);
       EXPECT_TRUE(disk.mounted()) << disk.failure();
-      const run_result r = dir_.run("TMPDIR='" + tmp.path() + "' " + launcher + command + " --memory 0.0001");
+      const std::string line = by_option ? launcher + command + " --memory 0.0001 --spill '" + tmp.path() + "'"
+                                         : "TMPDIR='" + tmp.path() + "' " + launcher + command + " --memory 0.0001";
+      const run_result r = dir_.run(line);
       const std::string limit = std::to_string(pages) + " free pages";
-      if (clean) {
-        const std::vector<std::string> left = tmp.names();
-        EXPECT_TRUE(left.empty()) << limit << ": " << left.front() << " left behind";
-      }
+      const std::vector<std::string> left = tmp.names();
+      EXPECT_TRUE(left.empty()) << limit << ": " << left.front() << " left behind";
       if (r.status == 0) {
         EXPECT_EQ(r.out, plain_.out) << limit;
         return outcomes;
@@ -98,23 +100,30 @@ class FullDisk : public ::testing::Test {
   run_result plain_;
 };
 
-TEST_F(FullDisk, SpillingToAFullTmpdirNamesTheFileAndLeavesNothing) {
-  const auto outcomes = spill_outcomes(search, true);
-  // Too little room fails the parts held on disk, then the keys each rank
-  // is sent; enough room (the loop's end) gives the output.
-  EXPECT_EQ(outcomes.count("spectral_search-parts"), 1U);
-  EXPECT_EQ(outcomes.count("spectral_search-keys"), 1U);
+TEST_F(FullDisk, SpillingToAFullDiskNamesTheFileAndLeavesNothing) {
+  for (const bool by_option : {false, true}) {
+    const auto outcomes = spill_outcomes(search, by_option);
+    // Too little room fails the parts held on disk, then the keys each rank
+    // is sent; enough room (the loop's end) gives the output.
+    EXPECT_EQ(outcomes.count("spectral_search-parts"), 1U) << (by_option ? "--spill" : "TMPDIR");
+    EXPECT_EQ(outcomes.count("spectral_search-keys"), 1U) << (by_option ? "--spill" : "TMPDIR");
+  }
 }
 
-// Both ranks spill to the full disk, Open MPI's session directory kept off
-// it.  A rank stopped by another's abort cannot clear up after itself, so
-// what is left on the disk is not checked here.
-TEST_F(FullDisk, SpillingToAFullTmpdirUnderMpirunNamesTheFile) {
+// Both ranks spill to the full disk (--spill), Open MPI's session directory
+// kept off it.  The rank that fails clears up before it stops the job; the
+// other, stopped by mpirun's SIGTERM, clears up its own in the handler.
+// mpirun's SIGKILL, which would leave its files, follows the SIGTERM after
+// odls_base_sigkill_timeout seconds, put off from 1 to 3 here: far beyond
+// the handler's few system calls, and a wait mpirun makes on every failed
+// run, so no longer (some twenty runs fail).
+TEST_F(FullDisk, SpillingToAFullDiskUnderMpirunNamesTheFileAndLeavesNothing) {
   if (mpirun.empty()) GTEST_SKIP() << "built without MPI";
   ASSERT_EQ(dir_.run("mkdir ompi").status, 0);
   const std::string ranks = "'" + mpirun + "' --allow-run-as-root --oversubscribe --mca btl_vader_single_copy_mechanism none" +
-                            " --mca orte_tmpdir_base '" + dir_.path() + "/ompi' -np 2 " + search;
-  const auto outcomes = spill_outcomes(ranks, false);
+                            " --mca orte_tmpdir_base '" + dir_.path() + "/ompi' --mca odls_base_sigkill_timeout 3 -np 2 " +
+                            search;
+  const auto outcomes = spill_outcomes(ranks, true);
   EXPECT_EQ(outcomes.count("spectral_search-parts"), 1U);
   EXPECT_EQ(outcomes.count("spectral_search-keys"), 1U);
 }

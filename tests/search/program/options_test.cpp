@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -67,6 +69,9 @@ TEST(Options, BadCommandLinesAreRefused) {
       {"cospectral", "--geng", "33"},
       {"merge"},
       {"merge", "d", "--matrix", "L"},
+      {"cospectral", "--output", ""},
+      {"cospectral", "--spill", ""},
+      {"cospectral", "--output"},
   };
   for (const auto& words : bad) {
     std::string shown;
@@ -90,10 +95,52 @@ TEST(Options, RunsInParts) {
   EXPECT_EQ(g.geng_order, 9);
   EXPECT_EQ(g.parts, 40);
   EXPECT_EQ(g.names, naming::graph6);  // implied: numbers mean nothing across parts
-  const options m = parse({"merge", "d1", "d2", "--threads", "1"});
+  const options m = parse({"merge", "d1", "d2", "--threads", "1", "--output", "out.txt", "--spill", "/scratch"});
   EXPECT_EQ(m.merge_dirs, (std::vector<std::string>{"d1", "d2"}));
   EXPECT_EQ(m.threads, 1);
+  EXPECT_EQ(m.output, "out.txt");
+  EXPECT_EQ(m.spill, "/scratch");
   EXPECT_FALSE(split_run(parse({"cospectral", "a.g6"})));
+}
+
+// Under mpirun a failed write through mpirun's standard output is lost:
+// the help and the README both send the results to --output there.
+TEST(Options, TheHelpAndTheReadmeSayWhereResultsGoUnderMpirun) {
+  const std::string help = usage_text;
+  for (const char* named : {"--output FILE", "under mpirun give\n                     --output", "--spill DIR"}) {
+    EXPECT_NE(help.find(named), std::string::npos) << named;
+  }
+  std::ifstream readme_file(README_PATH);
+  ASSERT_TRUE(readme_file) << README_PATH;
+  const std::string readme((std::istreambuf_iterator<char>(readme_file)), std::istreambuf_iterator<char>());
+  EXPECT_NE(readme.find("Under mpirun give the results a file with `--output FILE`"), std::string::npos);
+  EXPECT_NE(readme.find("--spill DIR"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace spectral::search
+
+namespace spectral::search {
+namespace {
+
+TEST(Options, MatrixListsAndTheirLimits) {
+  const options one = parse({"cospectral", "--matrix", "DL"});
+  EXPECT_EQ(one.matrix, matrix_kind::distance_laplacian);
+  EXPECT_TRUE(one.table.empty());
+  const options list = parse({"cospectral", "--matrix", "A,N,DQ,AC", "--connected"});
+  EXPECT_EQ(list.table, (std::vector<matrix_kind>{matrix_kind::adjacency, matrix_kind::normalized_laplacian,
+                                                  matrix_kind::distance_signless_laplacian, matrix_kind::generalized}));
+  EXPECT_TRUE(list.connected_only);
+  EXPECT_EQ(parse({"below", "1", "--matrix", "N"}).matrix, matrix_kind::normalized_laplacian);
+  const std::vector<std::vector<const char*>> bad = {
+      {"cospectral", "--matrix", "A,A"},        {"cospectral", "--matrix", "A,"},
+      {"cospectral", "--matrix", "a"},          {"below", "1", "--matrix", "A,L"},
+      {"below", "1", "--matrix", "AC"},         {"histogram", "0.1", "--matrix", "AC"},
+      {"cospectral", "--matrix", "A,L", "--geng", "5"},
+      {"cospectral", "--matrix", "D", "--geng", "5"},
+  };
+  for (const auto& words : bad) EXPECT_THROW(parse(words), spectral::error) << words.size();
+  EXPECT_EQ(parse({"cospectral", "--matrix", "D", "--geng", "5", "--connected"}).geng_order, 5);
 }
 
 }  // namespace

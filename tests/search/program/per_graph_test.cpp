@@ -48,6 +48,11 @@ TEST(Polynomial, KnownPolynomialsOneLineAGraph) {
   const run_result l = dir.run(search + "polynomial g.g6 --matrix L --names graph6");
   ASSERT_EQ(l.status, 0) << l.err;
   EXPECT_EQ(lines_of(l.out)[0], "C~ : 1 -12 48 -64 0");
+  // N's coefficients in lowest terms: N(K4) has x (x - 4/3)^3; N(P4) the
+  // eigenvalues 0, 1/2, 3/2, 2; an isolated vertex a 0 on the diagonal.
+  const run_result n = dir.run(search + "polynomial --matrix N g.g6");
+  ASSERT_EQ(n.status, 0) << n.err;
+  EXPECT_EQ(n.out, "1 : 1 -4 16/3 -64/27 0\n2 : 1 -4 19/4 -3/2 0\n3 : 1 0 0 0\n");
   // Beyond 128 bits: L(K_40) = x (x - 40)^39, whose x^1 coefficient is
   // (-40)^39, some 208 bits.
   spectral::graph6::graph k40;
@@ -192,8 +197,8 @@ std::vector<std::string> pair_lines(const std::string& text, const std::function
 }
 
 // --min D against every pair (below a bound past every distance): below
-// and nearest keep exactly the pairs above D + 1e-11, nearest the first K of
-// them in the order of pairs, and neighbours gives each graph its nearest
+// (and --count) and nearest keep exactly the pairs above D + 1e-11, nearest
+// the first K of them in the order of pairs (all of them for a K past them), and neighbours gives each graph its nearest
 // graphs among those, on every graph of 6 vertices (cospectral pairs at 0
 // among them) and a floor of 0 and of 0.5.
 TEST(MinDistance, PairCommandsLeaveOutThePairsAtOrBelowTheFloor) {
@@ -214,6 +219,14 @@ TEST(MinDistance, PairCommandsLeaveOutThePairsAtOrBelowTheFloor) {
       ASSERT_EQ(below.status, 0) << below.err;
       const std::vector<std::string> below_3 = pair_lines(all.out, [&](long double d) { return above(d) && d < 3; });
       EXPECT_EQ(lines_of(below.out), below_3) << min;
+      // --count counts the same pairs, from the groups of equal spectra.
+      const run_result count = dir.run(search + "below 3 --count g.g6" + min);
+      ASSERT_EQ(count.status, 0) << count.err;
+      EXPECT_EQ(count.out, std::to_string(below_3.size()) + "\n") << min;
+      // A K past the pairs above the floor gives all of them.
+      const run_result every = dir.run(search + "nearest 100000 g.g6" + min);
+      ASSERT_EQ(every.status, 0) << every.err;
+      EXPECT_EQ(lines_of(every.out), expected) << min;
       const run_result nearest = dir.run(search + "nearest 50 g.g6" + min);
       ASSERT_EQ(nearest.status, 0) << nearest.err;
       EXPECT_EQ(lines_of(nearest.out), std::vector<std::string>(expected.begin(), expected.begin() + 50)) << min;
@@ -306,10 +319,12 @@ TEST(PerGraph, BadCommandLinesAreRefused) {
     std::string arguments;
     std::string message;
   } cases[] = {
-      {"mates --matrix A,X q.g6", "--matrix takes A, L, Q or S, not \"X\""},
+      {"mates --matrix A,X q.g6", "--matrix takes A, L, Q, S, N, D, DL, DQ or AC, or a comma list of them, not \"A,X\""},
       {"mates --matrix A,A q.g6", "--matrix names A twice"},
-      {"mates --matrix A, q.g6", "--matrix takes A, L, Q or S, not \"\""},
-      {"polynomial --matrix A,L q.g6", "--matrix takes one matrix, not a list, except for mates"},
+      {"mates --matrix A, q.g6", "--matrix takes A, L, Q, S, N, D, DL, DQ or AC, or a comma list of them, not \"A,\""},
+      {"polynomial --matrix A,L q.g6", "a list of matrices belongs to cospectral and mates"},
+      {"mates --matrix A,N q.g6", "mates takes --matrix A, L, Q or S, not \"N\""},
+      {"polynomial --matrix AC q.g6", "polynomial takes one polynomial: AC is two (give A, or A of the complement)"},
       {"cospectral --among q.g6 q.g6", "--among belongs to mates and closest"},
       {"mates --parts 2 q.g6", "mates reads its graphs in one pass: no --parts, --part, --checkpoint or --geng"},
       {"below 1 --min x q.g6", "--min takes a number, not \"x\""},

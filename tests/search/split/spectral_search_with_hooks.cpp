@@ -8,6 +8,10 @@
 //   SPECTRAL_SEARCH_HOLD_FIFO=PATH      handed, reads the named pipe PATH to
 //                                       its end, so that a test decides when
 //                                       it goes on
+//   SPECTRAL_SEARCH_HOLD_AFTER_PARTS=N  ... not before its first part but once
+//                                       it holds N parts in its spill buckets
+//                                       (a run without --checkpoint), where a
+//                                       test may interrupt it while it spills
 #include <csignal>
 #include <cstdlib>
 #include <fstream>
@@ -27,10 +31,15 @@ class hooks_from_environment : public part_observer {
     if (const char* rank = std::getenv("SPECTRAL_SEARCH_KILL_RANK")) kill_rank_ = std::atoi(rank);
     if (const char* rank = std::getenv("SPECTRAL_SEARCH_HOLD_RANK")) hold_rank_ = std::atoi(rank);
     if (const char* fifo = std::getenv("SPECTRAL_SEARCH_HOLD_FIFO")) hold_fifo_ = fifo;
+    if (const char* n = std::getenv("SPECTRAL_SEARCH_HOLD_AFTER_PARTS")) hold_after_parts_ = std::atoi(n);
   }
 
   void before_first_part(int rank) override {
-    if (rank == hold_rank_) wait_for_writer(hold_fifo_);
+    if (rank == hold_rank_ && hold_after_parts_ == 0) wait_for_writer(hold_fifo_);
+  }
+
+  void after_part_held(int rank, int count) override {
+    if (rank == hold_rank_ && count == hold_after_parts_) wait_for_writer(hold_fifo_);
   }
 
   void after_part_recorded(int rank, int count) override {
@@ -51,6 +60,7 @@ class hooks_from_environment : public part_observer {
   int kill_after_parts_ = 0;  // 0: never
   int kill_rank_ = -1;        // -1: every rank
   int hold_rank_ = -1;        // -1: none
+  int hold_after_parts_ = 0;  // 0: hold before the first part
   std::string hold_fifo_;
 };
 

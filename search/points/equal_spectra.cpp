@@ -1,0 +1,69 @@
+#include "points/equal_spectra.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace spectral::search {
+
+namespace {
+
+// FNV-1a over a row's bytes: rows of equal bytes meet in one run of the sort.
+std::uint64_t row_hash(const double* row, int dimension) {
+  const unsigned char* bytes = reinterpret_cast<const unsigned char*>(row);
+  std::uint64_t h = 14695981039346656037ull;
+  for (std::size_t k = 0; k < static_cast<std::size_t>(dimension) * sizeof(double); ++k) {
+    h = (h ^ bytes[k]) * 1099511628211ull;
+  }
+  return h;
+}
+
+}  // namespace
+
+equal_spectra::equal_spectra(const search_points& table) : table_(table) {
+  const std::size_t n = table.size();
+  const int dim = table.dimension();
+  const std::size_t row_bytes = static_cast<std::size_t>(dim) * sizeof(double);
+  // Each graph's group: the first graph before it of the same row (bytes,
+  // then exact distance 0), found within its run of equal hashes.
+  std::vector<std::pair<std::uint64_t, std::uint32_t>> by_hash(n);
+  for (std::size_t g = 0; g < n; ++g) by_hash[g] = {row_hash(table.values(g), dim), static_cast<std::uint32_t>(g)};
+  std::sort(by_hash.begin(), by_hash.end());
+  std::vector<std::uint32_t> leader(n);
+  std::vector<std::uint32_t> leaders;  // of the current run
+  for (std::size_t at = 0; at < n;) {
+    std::size_t run_end = at;
+    while (run_end < n && by_hash[run_end].first == by_hash[at].first) ++run_end;
+    leaders.clear();
+    for (std::size_t k = at; k < run_end; ++k) {
+      const std::uint32_t g = by_hash[k].second;
+      std::uint32_t found = g;
+      for (const std::uint32_t l : leaders) {
+        if (std::memcmp(table.values(l), table.values(g), row_bytes) == 0 && table.distance(l, g) == 0) {
+          found = l;
+          break;
+        }
+      }
+      if (found == g) leaders.push_back(g);
+      leader[g] = found;
+    }
+    at = run_end;
+  }
+  std::vector<std::pair<std::uint64_t, std::uint32_t>>().swap(by_hash);
+  // Groups in the order of their first graphs (a leader is its group's
+  // least index), members by place.
+  std::vector<std::uint64_t> size_of(n, 0);
+  for (std::size_t g = 0; g < n; ++g) ++size_of[leader[g]];
+  std::vector<std::uint64_t> next(n, 0);
+  std::uint64_t at = 0;
+  for (std::size_t g = 0; g < n; ++g) {
+    if (leader[g] != g) continue;
+    first_.push_back(at);
+    next[g] = at;
+    at += size_of[g];
+    pairs_within_groups_ += size_of[g] * (size_of[g] - 1) / 2;
+  }
+  members_.resize(n);
+  for (std::size_t g = 0; g < n; ++g) members_[next[leader[g]]++] = static_cast<std::uint32_t>(g);
+}
+
+}  // namespace spectral::search
