@@ -99,7 +99,8 @@ std::string expected_mates(const std::string& line, const std::map<std::string, 
 }
 
 // Every graph on 7 and on 8 vertices: mates from geng (with the edge
-// count and, for L, connectedness restricting the candidates) says
+// count for A, L, Q and, for L, connectedness restricting the candidates;
+// S, whose switchings change the edge count, takes all) says
 // "determined" exactly for the graphs cospectral puts in no class, and
 // otherwise lists the rest of the graph's class.
 class EveryGraph : public ::testing::TestWithParam<int> {};
@@ -110,16 +111,16 @@ TEST_P(EveryGraph, MatesAgreeWithCospectral) {
   ASSERT_EQ(dir.run("'" + geng + "' -q " + std::to_string(GetParam()) + " > all.g6").status, 0);
   const std::vector<std::string> graphs = lines_of(dir.read("all.g6"));
   ASSERT_EQ(graphs.size(), GetParam() == 7 ? 1044U : 12346U);
-  const run_result r = dir.run(search + "mates --matrix A,L,Q all.g6");
+  const run_result r = dir.run(search + "mates --matrix A,L,Q,S all.g6");
   ASSERT_EQ(r.status, 0) << r.err;
   const std::vector<std::string> answers = lines_of(r.out);
-  ASSERT_EQ(answers.size(), 3 * graphs.size());
-  const char matrices[] = {'A', 'L', 'Q'};
-  for (int m = 0; m < 3; ++m) {
+  ASSERT_EQ(answers.size(), 4 * graphs.size());
+  const char matrices[] = {'A', 'L', 'Q', 'S'};
+  for (int m = 0; m < 4; ++m) {
     const auto classes = classes_of(dir, "all.g6", matrices[m]);
     for (std::size_t k = 0; k < graphs.size(); ++k) {
       const std::string head = std::to_string(k + 1) + " " + matrices[m] + " : ";
-      const std::string& answer = answers[3 * k + m];
+      const std::string& answer = answers[4 * k + m];
       ASSERT_EQ(answer.substr(0, head.size()), head);
       const std::string said = answer.substr(head.size());
       const std::string expected = expected_mates(graphs[k], classes);
