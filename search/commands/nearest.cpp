@@ -68,16 +68,27 @@ class table_candidates : public nearest_candidates {
     std::vector<double> mine(rows.count());
     spectral::console::progress_meter shown("nearest neighbours", mine.size());
     const std::vector<std::uint32_t> order = index_.search_order();
+    // With a floor of 0 or more the pairs within a group (at 0) are not
+    // wanted: each graph counts at its nearest other group, and only when
+    // that lies above the floor (the radius search then starts near the
+    // first pairs wanted, not at the floor).
+    const bool floored = !(0 > floor_);
     for_each_range(threads_, mine.size(), 1024, [&](std::size_t first, std::size_t last, int) {
       for (std::size_t k = first; k < last; ++k) {
         const std::uint32_t g = order[rows.row(k)];
-        mine[k] = groups_.group_size(g) > 1 ? 0.0 : index_.nearest_other(g);
+        mine[k] = groups_.group_size(g) > 1 && !floored ? 0.0 : index_.nearest_other(g);
       }
     }, &shown);
-    // Every graph of a group has its nearest other at 0.
+    // Every graph of a group has its nearest other at 0, or with a floor
+    // at the group's nearest other group.
     for (std::size_t k = 0, held_rows = mine.size(); k < held_rows; ++k) {
       const std::uint64_t m = groups_.group_size(order[rows.row(k)]);
-      if (m > 1) mine.insert(mine.end(), static_cast<std::size_t>(std::min(m, count) - 1), 0.0);
+      const double nearest = floored ? mine[k] : 0.0;
+      if (m > 1) mine.insert(mine.end(), static_cast<std::size_t>(std::min(m, count) - 1), nearest);
+    }
+    if (floored) {
+      const long double floor = floor_;
+      mine.erase(std::remove_if(mine.begin(), mine.end(), [floor](double d) { return !(d > floor); }), mine.end());
     }
     return least_over_ranks(std::move(mine), count, ranks_);
   }
@@ -109,6 +120,12 @@ std::uint64_t search_nearest(std::uint64_t k, std::uint64_t graphs, double slack
   if (wanted == 0) return 0;
   double r = start;
   bool estimated = false;
+  if (start > 0) {
+    // A floor: no pair at or below it is wanted, so the first round starts
+    // at the estimate (the candidates leave the floor's pairs out of it).
+    r = std::max(start, candidates.nearest_distance(2 * wanted));
+    estimated = true;
+  }
   for (;;) {
     // Only pairs surely within r + slack count: the others may miss closer
     // pairs outside the radius.

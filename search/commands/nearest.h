@@ -52,7 +52,8 @@ class nearest_candidates {
 // the order of pairs.  Returns how many the answer has: min(K, all pairs).
 // With --min the candidates leave out the pairs at or below the floor
 // (counting them in `found`, so that all pairs met still ends the search),
-// and the radius starts at the floor: no pair nearer is wanted.
+// and with a floor above 0 the first round takes the estimate (at least
+// the floor): no pair nearer is wanted.
 std::uint64_t search_nearest(std::uint64_t k, std::uint64_t graphs, double slack, nearest_candidates& candidates,
                              double start = 0);
 

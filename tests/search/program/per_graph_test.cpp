@@ -231,6 +231,13 @@ TEST(MinDistance, PairCommandsLeaveOutThePairsAtOrBelowTheFloor) {
       const run_result nearest = dir.run(search + "nearest 50 g.g6" + min);
       ASSERT_EQ(nearest.status, 0) << nearest.err;
       EXPECT_EQ(lines_of(nearest.out), std::vector<std::string>(expected.begin(), expected.begin() + 50)) << min;
+      // The radius search's first round starts at the estimate above the
+      // floor: the first K for a K of one pair, a few, and a K past them.
+      for (const std::size_t k : {1U, 7U}) {
+        const run_result first = dir.run(search + "nearest " + std::to_string(k) + " g.g6" + min);
+        ASSERT_EQ(first.status, 0) << first.err;
+        EXPECT_EQ(lines_of(first.out), std::vector<std::string>(expected.begin(), expected.begin() + k)) << min;
+      }
       // Each graph's least distance above the floor, from every pair.
       std::map<std::string, long double> least;
       for (const std::string& line : expected) {
