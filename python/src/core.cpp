@@ -288,6 +288,21 @@ spectral::search::matrix_kind search_kind(const std::string& name, bool spectrum
                         "\"A\", \"L\", \"Q\", \"S\", \"N\", \"D\", \"DL\" or \"DQ\", not \"" + name + "\"");
 }
 
+// A 0/1 adjacency matrix (checked in Python) as the search's graph.
+spectral::graph6::graph graph_of(const byte_array& a) {
+  if (a.ndim() != 2 || a.shape(0) != a.shape(1) || a.shape(0) > spectral::graph6::max_order) {
+    throw py::value_error("a square 0/1 matrix of order at most 62 was expected");
+  }
+  spectral::graph6::graph g;
+  g.order = static_cast<int>(a.shape(0));
+  for (int i = 0; i < g.order; ++i) {
+    for (int j = i + 1; j < g.order; ++j) {
+      if (a.data()[i * g.order + j] != 0) g.connect(i, j);
+    }
+  }
+  return g;
+}
+
 // The spectra of the search's matrices (every letter with a spectrum), from
 // 0/1 adjacency matrices: the x87 Jacobi spectra the search computes,
 // rounded to 12 decimals.  A graph that is not connected has no D, DL or DQ:
@@ -296,16 +311,7 @@ std::vector<py::object> graph_spectra(const std::vector<byte_array>& arrays, con
   const spectral::search::matrix_kind kind = search_kind(matrix, true);
   std::vector<spectral::graph6::graph> graphs;
   for (const byte_array& a : arrays) {
-    if (a.ndim() != 2 || a.shape(0) != a.shape(1) || a.shape(0) > spectral::graph6::max_order) {
-      throw py::value_error("a square 0/1 matrix of order at most 62 was expected");
-    }
-    spectral::graph6::graph g;
-    g.order = static_cast<int>(a.shape(0));
-    for (int i = 0; i < g.order; ++i) {
-      for (int j = i + 1; j < g.order; ++j) {
-        if (a.data()[i * g.order + j] != 0) g.connect(i, j);
-      }
-    }
+    const spectral::graph6::graph g = graph_of(a);
     if (spectral::search::needs_connected(kind) && !spectral::search::is_connected(g)) {
       throw py::value_error("graph " + std::to_string(graphs.size()) + " is not connected: it has no " + matrix);
     }
@@ -328,21 +334,6 @@ std::vector<py::object> graph_spectra(const std::vector<byte_array>& arrays, con
   out.reserve(found.size());
   for (const auto& values : found) out.push_back(to_array(values));
   return out;
-}
-
-// A 0/1 adjacency matrix (checked in Python) as the search's graph.
-spectral::graph6::graph graph_of(const byte_array& a) {
-  if (a.ndim() != 2 || a.shape(0) != a.shape(1) || a.shape(0) > spectral::graph6::max_order) {
-    throw py::value_error("a square 0/1 matrix of order at most 62 was expected");
-  }
-  spectral::graph6::graph g;
-  g.order = static_cast<int>(a.shape(0));
-  for (int i = 0; i < g.order; ++i) {
-    for (int j = i + 1; j < g.order; ++j) {
-      if (a.data()[i * g.order + j] != 0) g.connect(i, j);
-    }
-  }
-  return g;
 }
 
 // The graphs of a search: a graph6 file named by the caller, or graphs

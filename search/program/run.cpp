@@ -6,8 +6,10 @@
 #include <cstring>
 #include <exception>
 #include <new>
+#include <optional>
 #include <string>
 
+#include "cluster/cluster.h"
 #include "cluster/cluster_session.h"
 #include "commands/cospectral.h"
 #include "commands/energies.h"
@@ -144,6 +146,35 @@ options merged_run(const options& chosen) {
 
 // The command line carried out; returns the exit status, throws for any
 // failure.
+// The results' output of a split run, made by rank 0 before any work.
+// Whether it could be made is told to every rank, so that a refusal (a
+// directory that cannot be written) ends them all alike, with rank 0's
+// message and no MPI_Abort: mpirun tearing down an aborted job is where
+// Open MPI itself has been seen to crash.  Returns the exit status.
+int open_results(const options& chosen, const cluster& ranks, std::optional<result_output>& out) {
+  std::optional<error> refused;
+  try {
+    out.emplace(ranks.is_root(), chosen.output);
+  } catch (const error& failure) {
+    refused = failure;
+  }
+  const bool anywhere = ranks.size() > 1 ? sum_over_ranks(ranks, {refused ? 1U : 0U})[0] > 0 : refused.has_value();
+  if (!anywhere) return 0;
+  return refused ? report_error(program, *refused) : exit_status_for(error::failure("the results' output"));
+}
+
+// The results written out, past the last exchange between ranks: a failed
+// write ends rank 0 alone, with its message, and no other rank is waiting
+// for it, so there is nothing to abort.  Returns the exit status.
+int close_results(result_output& out) {
+  try {
+    out.close();
+  } catch (const error& failure) {
+    return report_error(program, failure);
+  }
+  return 0;
+}
+
 int run_command_line(int argc, const char* const* argv, const cluster& ranks, part_observer* observer) {
   options chosen = parse_options(argc, argv);
   if (chosen.help) {
@@ -159,10 +190,11 @@ int run_command_line(int argc, const char* const* argv, const cluster& ranks, pa
     if (!chosen.merge_dirs.empty()) chosen = merged_run(chosen);
     // Rank 0 alone writes the results; under mpirun its standard output
     // is a pipe to mpirun, which reports no failed write, hence --output.
-    result_output out(ranks.is_root(), chosen.output);
-    answer_printers printers(out, chosen.names);
+    std::optional<result_output> out;
+    if (const int status = open_results(chosen, ranks, out); status != 0) return status;
+    answer_printers printers(*out, chosen.names);
     run_split(chosen, ranks, settings_for(chosen, observer), printers.sinks());
-    out.close();
+    if (const int status = close_results(*out); status != 0) return status;
     warn_about_split_input(chosen, ranks);
     return 0;
   }
