@@ -24,6 +24,7 @@ std::optional<switching_rule> switching_rule_for(matrix_kind kind) {
     case matrix_kind::generalized:
       return switching_rule::godsil_mckay;
     case matrix_kind::laplacian:
+      return switching_rule::laplacian;
     case matrix_kind::signless_laplacian:
     case matrix_kind::normalized_laplacian:
       return switching_rule::equal_degrees;
@@ -38,13 +39,16 @@ std::optional<switching_rule> switching_rule_for(matrix_kind kind) {
 bool is_switching_set(const graph& g, vertex_set c, switching_rule rule) {
   const int b = __builtin_popcountll(c);
   if (b < 2 || b % 2 != 0 || (c & ~all_vertices(g)) != 0) return false;
+  const bool regular = rule != switching_rule::laplacian;
+  const bool equal_outside = rule != switching_rule::godsil_mckay;
+  const vertex_set outside_c = all_vertices(g) & ~c;
   const int first = __builtin_ctzll(c);
   const int inner = count_in(g.rows[first], c);
-  const int degree = __builtin_popcountll(g.rows[first]);
+  const int outer = count_in(g.rows[first], outside_c);
   for (vertex_set rest = c; rest != 0; rest &= rest - 1) {
     const int v = __builtin_ctzll(rest);
-    if (count_in(g.rows[v], c) != inner) return false;
-    if (rule == switching_rule::equal_degrees && __builtin_popcountll(g.rows[v]) != degree) return false;
+    if (regular && count_in(g.rows[v], c) != inner) return false;
+    if (equal_outside && count_in(g.rows[v], outside_c) != outer) return false;
   }
   for (vertex_set outside = all_vertices(g) & ~c; outside != 0; outside &= outside - 1) {
     const int in_c = count_in(g.rows[__builtin_ctzll(outside)], c);

@@ -19,12 +19,20 @@
 // Q J Q = J, also A' + tJ to A + tJ for every t: the complement (J - I - A)
 // and the Seidel matrix (J - I - 2A) keep their spectra too.
 //
-// Degrees: A' 1 = Q A Q 1 = Q A 1 = Q d.  When the degrees are equal on C,
-// Q d = d and the diagonal D commutes with Q, so Q L Q = D - A' = L' and
-// Q (D + A) Q = D + A': the same switching with that one condition more
-// keeps the Laplacian, signless Laplacian and (D^-1/2 commuting with Q
-// alike) normalized Laplacian spectra.  Without it the degrees of C's
-// vertices change and these spectra in general with them.
+// The same argument for another matrix M of the graph: Q M Q is the
+// switched graph's M when M's block on C commutes with J (constant row
+// sums) and its blocks against outside vertices are the adjacency's (or
+// its negative).  For L = D - A the row sums of the block on C are the
+// numbers of neighbours outside C, so the Laplacian rule asks these to be
+// equal on C in place of C being regular inside; then every vertex of C
+// sees as many outside vertices gaining it as losing it (the f vertices
+// seeing all of C and h_v of the h seeing half give f + h_v, so h_v is
+// constant and, summing over C, h/2), and keeps its degree.  For
+// Q = D + A the block's diagonal must stay the degrees, which again needs
+// h_v = h/2, so the signless rule asks both: C regular and its degrees
+// equal.  So does the normalized Laplacian, where D^-1/2 must commute with
+// Q.  Without them the degrees of C's vertices change and these spectra in
+// general with them.
 //
 // Vertex sets are bitmasks, bit v for vertex v (0-based, the graph's own
 // labelling), so the tests for a set are a few popcounts.
@@ -42,13 +50,15 @@ namespace spectral::search {
 
 using vertex_set = std::uint64_t;
 
-// Which sets may switch: Godsil and McKay's, or theirs with equal degrees
-// on C (for the matrices that hold the degrees).
-enum class switching_rule { godsil_mckay, equal_degrees };
+// Which sets may switch: Godsil and McKay's (C regular inside), the
+// Laplacian's (as many neighbours outside C for each vertex of C), or both
+// (C regular and its degrees equal).  Every rule also asks each outside
+// vertex to see 0, half or all of C.
+enum class switching_rule { godsil_mckay, laplacian, equal_degrees };
 
 // The rule that keeps the spectrum of `kind`: Godsil–McKay for A, S and AC,
-// with equal degrees for L, Q and N; none for the distance matrices, which
-// a switching that changes distances need not keep.
+// the Laplacian's for L, both for Q and N; none for the distance matrices,
+// which a switching that changes distances need not keep.
 std::optional<switching_rule> switching_rule_for(matrix_kind kind);
 
 // Whether c (of even size, at least 2) is a switching set of g under rule.

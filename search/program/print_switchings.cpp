@@ -53,6 +53,7 @@ void switching_printer::one_class(const std::vector<named_graph>& members, const
 
 void switching_printer::totals(const switching_totals& totals, switching_rule rule) {
   std::string text = "switching: Godsil-McKay";
+  if (rule == switching_rule::laplacian) text += ", as many neighbours outside the set";
   if (rule == switching_rule::equal_degrees) text += ", equal degrees on the set";
   text += "\nclasses explained by switching: " + std::to_string(totals.explained) + "\n";
   text += "classes partly explained: " + std::to_string(totals.partly_explained) + "\n";

@@ -7,7 +7,8 @@
 //     3, 17 : switching on 0 1 4 5   (3 switched on these vertices of 3,
 //     3, 42 : no switching            numbered from 0, is isomorphic to 17)
 //     17, 42 : no switching
-//   switching: Godsil-McKay          (", equal degrees on the set" for L, Q, N)
+//   switching: Godsil-McKay          (for L ", as many neighbours outside the
+//                                    set", for Q, N ", equal degrees on the set")
 //   classes explained by switching: E
 //   classes partly explained: P
 //   classes not explained: U

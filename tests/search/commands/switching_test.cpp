@@ -68,6 +68,7 @@ TEST(Switching, TheSixCycleAndAnIsolatedVertexSwitchIntoTheSubdividedStar) {
   EXPECT_EQ(key_of(complement(cycle), matrix_kind::adjacency), key_of(complement(star), matrix_kind::adjacency));
   // Vertex 3 has degree 0 and the others 2: not a set for L and Q, whose
   // spectra indeed differ.
+  EXPECT_FALSE(is_switching_set(cycle, c, switching_rule::laplacian));
   EXPECT_FALSE(is_switching_set(cycle, c, switching_rule::equal_degrees));
   EXPECT_NE(key_of(cycle, matrix_kind::laplacian), key_of(star, matrix_kind::laplacian));
   EXPECT_EQ(switching_sets(cycle, switching_rule::godsil_mckay).front(), c);  // the least mask of the least size
@@ -90,26 +91,29 @@ TEST(Switching, WhichSetsEachRuleTakes) {
   graph balanced = half;  // and 5 sees 2 and 3: all 3
   balanced.connect(5, 2);
   balanced.connect(5, 3);
-  const graph path = from_edges(6, {{0, 1}, {1, 2}, {2, 3}, {4, 5}});
+  // The path 0-1-2-3, with 4 joined to its ends and 5 to its middle.
+  const graph path = from_edges(6, {{0, 1}, {1, 2}, {2, 3}, {4, 0}, {4, 3}, {5, 1}, {5, 2}});
   struct set_case {
     const graph& g;
     vertex_set c;
     bool godsil_mckay;
+    bool laplacian;
     bool equal_degrees;
     const char* why;
   };
   const vertex_set square = set_of({0, 1, 2, 3});
   const set_case cases[] = {
-      {half, square, true, false, "4 sees half of C, and the degrees on C differ"},
-      {balanced, square, true, true, "the degrees on C are equal"},
-      {pendant, square, false, false, "4 sees 1 of 4"},
-      {path, square, false, false, "the path does not induce a regular graph"},
-      {half, set_of({0, 1, 2}), false, false, "odd"},
-      {half, set_of({0, 1, 2, 3, 4, 6}), false, false, "a vertex the graph does not have"},
-      {half, 0, false, false, "empty"},
+      {half, square, true, false, false, "4 sees half of C; 0 and 1 have a neighbour outside, 2 and 3 none"},
+      {balanced, square, true, true, true, "C regular, one neighbour outside each"},
+      {path, square, false, true, false, "one neighbour outside each, but the path is not regular"},
+      {pendant, square, false, false, false, "4 sees 1 of 4"},
+      {half, set_of({0, 1, 2}), false, false, false, "odd"},
+      {half, set_of({0, 1, 2, 3, 4, 6}), false, false, false, "a vertex the graph does not have"},
+      {half, 0, false, false, false, "empty"},
   };
   for (const set_case& t : cases) {
     EXPECT_EQ(is_switching_set(t.g, t.c, switching_rule::godsil_mckay), t.godsil_mckay) << t.why;
+    EXPECT_EQ(is_switching_set(t.g, t.c, switching_rule::laplacian), t.laplacian) << t.why;
     EXPECT_EQ(is_switching_set(t.g, t.c, switching_rule::equal_degrees), t.equal_degrees) << t.why;
   }
   // C4 itself is a switching set of C4 but changes nothing.
@@ -128,13 +132,16 @@ matrix matrix_of(const graph& g) {
   return a;
 }
 
-// The switched matrix, or nothing when `in` is not a switching set.
-std::optional<matrix> plain_switch(const matrix& a, const std::vector<bool>& in, bool equal_degrees) {
+// The switched matrix, or nothing when `in` is not a switching set: C
+// regular inside for A, of equal degrees too for Q, with each vertex of C
+// of as many neighbours outside for L.
+std::optional<matrix> plain_switch(const matrix& a, const std::vector<bool>& in, switching_rule rule) {
   const int n = static_cast<int>(a.size());
   int b = 0;
   for (const bool x : in) b += x ? 1 : 0;
   std::set<int> inner;
   std::set<int> degrees;
+  std::set<int> outer;
   std::vector<int> seen(n, 0);
   for (int v = 0; v < n; ++v) {
     int degree = 0;
@@ -145,9 +152,14 @@ std::optional<matrix> plain_switch(const matrix& a, const std::vector<bool>& in,
     if (in[v]) {
       inner.insert(seen[v]);
       degrees.insert(degree);
+      outer.insert(degree - seen[v]);
     }
   }
-  if (inner.size() != 1 || (equal_degrees && degrees.size() != 1)) return std::nullopt;
+  const bool regular = inner.size() == 1;
+  const bool ok = rule == switching_rule::godsil_mckay ? regular
+                  : rule == switching_rule::laplacian  ? outer.size() == 1
+                                                       : regular && degrees.size() == 1;
+  if (!ok) return std::nullopt;
   matrix out = a;
   for (int w = 0; w < n; ++w) {
     if (in[w]) continue;
@@ -176,7 +188,7 @@ struct plain_answer {
   std::map<std::string, int> smallest_set;              // canonical form -> least b
 };
 
-plain_answer plain_search(const std::vector<graph>& graphs, matrix_kind kind, bool equal_degrees) {
+plain_answer plain_search(const std::vector<graph>& graphs, matrix_kind kind, switching_rule rule) {
   plain_answer answer;
   for (const graph& g : graphs) {
     const std::string own = canonical_form(g);
@@ -187,7 +199,7 @@ plain_answer plain_search(const std::vector<graph>& graphs, matrix_kind kind, bo
         if (__builtin_popcountll(mask) != b) continue;
         std::vector<bool> in(n);
         for (int v = 0; v < n; ++v) in[v] = (mask >> v & 1U) != 0;
-        const std::optional<matrix> s = plain_switch(a, in, equal_degrees);
+        const std::optional<matrix> s = plain_switch(a, in, rule);
         if (!s) continue;
         const graph image = graph_of(*s);
         // What the switching promises, checked on every set.
@@ -246,7 +258,7 @@ TEST(Switching, TheEngineFindsWhatEveryVertexSetOfEveryGraphGives) {
     SCOPED_TRACE(std::to_string(oc.n) + " vertices, " + matrix_letter(oc.kind));
     const std::vector<graph> graphs = graphs_on(oc.n, dir);
     const switching_rule rule = *switching_rule_for(oc.kind);
-    const plain_answer plain = plain_search(graphs, oc.kind, rule == switching_rule::equal_degrees);
+    const plain_answer plain = plain_search(graphs, oc.kind, rule);
 
     question asked;
     asked.matrix = oc.kind;
@@ -269,7 +281,7 @@ TEST(Switching, TheEngineFindsWhatEveryVertexSetOfEveryGraphGives) {
         // Each reported switching, redone by the plain switch.
         std::vector<bool> in(first.order);
         for (int v = 0; v < first.order; ++v) in[v] = (p.set >> v & 1U) != 0;
-        const std::optional<matrix> s = plain_switch(matrix_of(first), in, rule == switching_rule::equal_degrees);
+        const std::optional<matrix> s = plain_switch(matrix_of(first), in, rule);
         ASSERT_TRUE(s.has_value());
         EXPECT_EQ(canonical_form(graph_of(*s)), canonical_form(second));
         pairs.insert(std::minmax(canonical_form(first), canonical_form(second)));
