@@ -2,10 +2,11 @@
 # spectral_search cospectral --explain over all graphs on 7 to 10 vertices
 # (default): how many graphs have a cospectral mate, how many a mate by one
 # Godsil-McKay switching (by the size of the smallest set), how many none,
-# with wall and CPU time and peak memory.  Every graph that has a mate by a
-# switching has a generalized-spectrum mate (A and the complement's A), so
-# the switched graphs are checked against the published counts of those:
-# 40, 1,166, 43,811, 2,418,152 on 7 to 10 vertices.  Targets on 2 cores:
+# with wall and CPU time and peak memory.  Every graph that has a mate by
+# an adjacency switching has a generalized-spectrum mate (A and the
+# complement's A), so for A, AC and S the switched graphs are checked
+# against the published counts of those: 40, 1,166, 43,811, 2,418,152 on 7
+# to 10 vertices.  Targets on 2 cores:
 # 9 vertices in under a minute, 10 in under 30.
 #
 #   bash bench/search/switching_totals.sh [BUILD_DIR] [--orders "7 8 9 10"] [--matrix A] [--threads T]
@@ -48,7 +49,8 @@ for n in $orders; do
   read -r kb user sys < "$work/time"
   switched=$(field "graphs with a mate by one switching")
   check=""
-  if [[ -n "${generalized[$n]:-}" ]]; then
+  # Only the adjacency rule keeps the complement's spectrum.
+  if [[ -n "${generalized[$n]:-}" && "$matrix" =~ ^(A|AC|S)$ ]]; then
     check="(generalized-spectrum mates: ${generalized[$n]})"
     [[ "$switched" -le "${generalized[$n]}" ]] || check="WRONG: more than the ${generalized[$n]} generalized-spectrum mates"
   fi
