@@ -84,10 +84,14 @@ TEST(CospectralText, ExplainAddsTheSwitchingsToTodaysText) {
             "graphs with a mate by a switching of 4 vertices: 2\n"
             "graphs with a mate by one switching: 2\n"
             "cospectral graphs no switching explains: 2\n");
-  // For L the isolated vertex's degree differs from the cycle's: no set.
-  const search_test::run_result l = dir.run(std::string("'") + SEARCH_PROGRAM + "' cospectral --matrix L graphs.g6 --explain");
-  EXPECT_EQ(l.status, 0) << l.err;
-  EXPECT_NE(l.out.find("switching: Godsil-McKay, equal degrees on the set\n"), std::string::npos) << l.out;
+  // The other matrices name their rule.
+  for (const auto& [letter, rule] : {std::pair<std::string, std::string>{"L", ", as many neighbours outside the set"},
+                                     {"Q", ", equal degrees on the set"}, {"S", ""}}) {
+    const search_test::run_result r =
+        dir.run(std::string("'") + SEARCH_PROGRAM + "' cospectral --matrix " + letter + " graphs.g6 --explain");
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_NE(r.out.find("switching: Godsil-McKay" + rule + "\n"), std::string::npos) << r.out;
+  }
   for (const char* options : {"", " --list", " --list --names graph6", " --matrix Q --list"}) {
     const search_test::run_result today = dir.run(program + options);
     const search_test::run_result explained = dir.run(program + options + " --explain");
