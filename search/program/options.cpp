@@ -349,7 +349,7 @@ void check_explain_options(const options& chosen) {
   if (chosen.what != command::cospectral) throw error::usage("--explain belongs to cospectral");
   if (!chosen.table.empty()) throw error::usage("--explain takes one --matrix, not a list");
   if (!switching_rule_for(chosen.matrix)) {
-    throw error::usage(std::string("--explain takes --matrix A, S, AC, L, Q or N (no switching keeps the spectrum of ") +
+    throw error::usage(std::string("--explain takes --matrix A, S, AC, L, Q or N (a switching need not keep the spectrum of ") +
                        matrix_letter(chosen.matrix) + ")");
   }
   if (split_run(chosen)) throw error::usage("--explain is for a run in one pass (no --geng, --parts or --checkpoint)");
