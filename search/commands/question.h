@@ -29,6 +29,7 @@ struct question {
   bool connected_only = false;  // --connected: graphs not connected left out
   naming names = naming::number;
   bool list = false;          // cospectral --list, energy --list
+  bool explain = false;       // cospectral --explain: which mates one switching relates
   bool count_only = false;    // below --count
   // --min D: below, nearest and neighbours only over pairs at d > D (less
   // the tools' tolerance, commands/below.h's above_bound).

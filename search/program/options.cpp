@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "commands/switching.h"
 #include "error.h"
 
 namespace spectral::search {
@@ -63,6 +64,10 @@ const char* const usage_text =
     "  --catalogue FILE   read a catalogue of matrices instead of graph6\n"
     "  --names graph6     write graphs by their graph6 form, not their number\n"
     "  --list             cospectral: each class as a line of graphs\n"
+    "  --explain          cospectral: which mates one Godsil-McKay switching\n"
+    "                     turns into each other (its variants for L, Q and N;\n"
+    "                     not for D, DL, DQ), with --list the set of each\n"
+    "                     pair (vertices from 0), and the totals\n"
     "  --count            below: only the number of pairs\n"
     "  --top K            energy: the graphs of the K largest energies, and every\n"
     "                     graph tied with the K-th; with none of --top,\n"
@@ -211,6 +216,8 @@ bool read_question_option(const std::string& a, const std::function<std::string(
     chosen.names = n == "graph6" ? naming::graph6 : naming::number;
   } else if (a == "--list") {
     chosen.list = true;
+  } else if (a == "--explain") {
+    chosen.explain = true;
   } else if (a == "--count") {
     chosen.count_only = true;
   } else if (a == "--top" || a == "--bottom") {
@@ -336,6 +343,18 @@ void check_per_graph_options(const options& chosen) {
   }
 }
 
+// --explain: one matrix a switching keeps the spectrum of, in one pass.
+void check_explain_options(const options& chosen) {
+  if (!chosen.explain) return;
+  if (chosen.what != command::cospectral) throw error::usage("--explain belongs to cospectral");
+  if (!chosen.table.empty()) throw error::usage("--explain takes one --matrix, not a list");
+  if (!switching_rule_for(chosen.matrix)) {
+    throw error::usage(std::string("--explain takes --matrix A, S, AC, L, Q or N (a switching need not keep the spectrum of ") +
+                       matrix_letter(chosen.matrix) + ")");
+  }
+  if (split_run(chosen)) throw error::usage("--explain is for a run in one pass (no --geng, --parts or --checkpoint)");
+}
+
 // energy's answers belong to it alone; it takes L and --top 1 --bottom 1
 // when not told otherwise.
 void check_energy_options(command_line& line) {
@@ -392,6 +411,7 @@ void read_input_and_check(command_line& line, std::size_t used) {
     throw error::usage("--list belongs to cospectral");
   }
   if (chosen.count_only && chosen.what != command::below) throw error::usage("--count belongs to below");
+  check_explain_options(chosen);
   check_per_graph_options(chosen);
   check_matrices(line);
   if (chosen.geng_order > 0) {

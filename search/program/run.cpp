@@ -14,12 +14,14 @@
 #include "commands/cospectral.h"
 #include "commands/energies.h"
 #include "commands/cospectral_table.h"
+#include "commands/switching_classes.h"
 #include "commands/table_answers.h"
 #include "error.h"
 #include "interrupt_cleanup.h"
 #include "parts/checkpoint.h"
 #include "program/options.h"
 #include "program/per_graph_answers.h"
+#include "program/print_switchings.h"
 #include "program/printers.h"
 #include "split/run_in_parts.h"
 
@@ -85,7 +87,10 @@ int dispatch(const options& chosen) {
   long long skipped = 0;
   switch (chosen.what) {
     case command::cospectral:
-      if (chosen.table.empty()) {
+      if (chosen.explain) {
+        switching_printer switchings(chosen.names, out);
+        explain_cospectral(chosen, input, chosen.threads, switchings);
+      } else if (chosen.table.empty()) {
         find_cospectral(chosen, input, chosen.threads, printers.cospectral);
       } else {
         skipped = cospectral_table(chosen, input, chosen.threads, warn_not_connected, printers.table);
@@ -187,6 +192,7 @@ int run_command_line(int argc, const char* const* argv, const cluster& ranks, pa
     answer_each_graph(chosen, ranks);
   } else if (ranks.size() > 1 || split_run(chosen)) {
     if (chosen.min_given) throw error::usage("--min is for a run in one pass, not under mpirun");
+    if (chosen.explain) throw error::usage("--explain is for a run in one pass, not under mpirun");
     if (!chosen.merge_dirs.empty()) chosen = merged_run(chosen);
     // Rank 0 alone writes the results; under mpirun its standard output
     // is a pipe to mpirun, which reports no failed write, hence --output.

@@ -72,6 +72,11 @@ TEST(Options, BadCommandLinesAreRefused) {
       {"cospectral", "--output", ""},
       {"cospectral", "--spill", ""},
       {"cospectral", "--output"},
+      // --explain: cospectral alone, one matrix a switching keeps, one pass.
+      {"below", "1", "--explain"},
+      {"cospectral", "--explain", "--matrix", "D"},
+      {"cospectral", "--explain", "--matrix", "A,L"},
+      {"cospectral", "--explain", "--geng", "7"},
   };
   for (const auto& words : bad) {
     std::string shown;
