@@ -37,9 +37,10 @@ def _name(g, k):
 
 def _spectrum_text(g, matrix):
     """"-2, 0^3, 2": the ascending spectrum, each value once with its
-    multiplicity, in the programs' number format, four values to a line."""
+    multiplicity, in the programs' number format, four values to a line
+    (a -0 counted with the 0s, as draw_graphs counts them: x + 0 is +0)."""
     from . import format_distance, spectrum
-    values = [format_distance(x) for x in spectrum(g, matrix=matrix)]
+    values = [format_distance(x + 0) for x in spectrum(g, matrix=matrix)]
     grouped = []
     for value in values:
         if grouped and grouped[-1][0] == value:

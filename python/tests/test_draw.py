@@ -34,7 +34,7 @@ def test_rows_of_columns_and_labels_in_an_svg(tmp_path):
     assert root.tag.endswith("svg")
     # matplotlib writes each text's string as a comment beside its glyphs.
     text = path.read_text()
-    for label in ["graph 0", "DhC", "Ds_", "L: -0, 1^3, 5", "L: -0, 2^5, 5^4"]:
+    for label in ["graph 0", "DhC", "Ds_", "L: 0, 1^3, 5", "L: 0, 2^5, 5^4"]:
         assert label in text, label
     width, height = (float(root.get(k).rstrip("pt")) for k in ("width", "height"))
     assert height > width / 2  # two rows

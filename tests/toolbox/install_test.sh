@@ -39,9 +39,9 @@ if [[ "$man_pages" == ON ]] && command -v man > /dev/null; then
   done
   check man_says "$prefix/spectral_search.txt" "--checkpoint DIR" "--version" "merge DIR" "Exit status"
   check man_says "$prefix/draw_graphs.txt" "--spectrum M"
-  # Found by name under the prefix, as `man spectral_search` finds it
-  # once the prefix's share/man is on MANPATH.
-  check test "$(MANWIDTH=200 man -M "$prefix/share/man" spectral_search 2> /dev/null | grep -c "cospectral")" -gt 0
+  # Found by name, as `man spectral_search` finds it: man looks in the
+  # share/man beside each bin directory on PATH.
+  check test "$(env -u MANPATH PATH="$prefix/bin:$PATH" man -w spectral_search)" == "$prefix/share/man/man1/spectral_search.1"
 else
   echo "manual pages: not checked (help2man made none, or man is missing)"
 fi
