@@ -5,7 +5,7 @@
 
 namespace spectral::console {
 
-const char* const toolkit_version = "1.1";
+const char* const toolkit_version = SPECTRAL_TOOLKIT_VERSION;
 
 namespace {
 program_arguments finished(int status) {

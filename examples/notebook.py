@@ -3,10 +3,11 @@
 from Python: the spectral toolkit's exact numbers next to numpy.
 
     cmake -S . -B build && cmake --build build -j2
-    PYTHONPATH=build/python /usr/bin/python3 examples/notebook.py [histogram.png]
+    PYTHONPATH=build/python /usr/bin/python3 examples/notebook.py [histogram.png [class.png]]
 
 Needs nauty's geng (Debian: nauty) and numpy; draws the histogram of the
-signless Laplacian distances with matplotlib when it is installed.
+signless Laplacian distances and the first cospectral class with
+matplotlib (and networkx) when they are installed.
 """
 import os
 import shutil
@@ -36,13 +37,16 @@ for matrix, name in [("A", "adjacency A"), ("L", "Laplacian L = D - A"), ("Q", "
 
 # One class, checked through the spectra themselves.
 first = st.cospectral_classes(graphs, matrix="A")[0]
-print(f"A first cospectral class: {[graphs[g].decode() for g in first]}")
+print(f"A first cospectral class: {[graphs[g].decode() for g in first]} "
+      f"(graphs {list(first)} counted from 0, {[g + 1 for g in first]} as spectral_search numbers them)")
 print(f"  its adjacency spectrum: {st.spectrum(graphs[first[0]], matrix='A')}")
-print(f"  distance between its first two graphs: {st.distance(graphs[first[0]], graphs[first[1]], matrix='A')}")
+print(f"  distance between its first two graphs: "
+      f"{st.format_distance(st.distance(graphs[first[0]], graphs[first[1]], matrix='A'))}")
 
 # The nearest non-cospectral pairs and the distribution of all distances.
 nearest = [p for p in st.nearest_pairs(graphs, 200, matrix="Q") if p[2] > 0][:3]
-print("Nearest pairs with different Q spectra:", [(graphs[i].decode(), graphs[j].decode(), d) for i, j, d in nearest])
+print("Nearest pairs with different Q spectra:",
+      [(graphs[i].decode(), graphs[j].decode(), st.format_distance(d)) for i, j, d in nearest])
 edges, counts = st.histogram(graphs, "0.25", matrix="Q")
 print(f"Q distances of all {int(counts.sum())} pairs in {len(counts)} bins of width 0.25; "
       f"the fullest bin starts at {edges[counts.argmax()]}")
@@ -64,3 +68,11 @@ else:
     fig.tight_layout()
     fig.savefig(out, dpi=100)
     print(f"Histogram written to {out}")
+
+    # The class drawn, each graph labelled with its graph6 form and spectrum.
+    try:
+        drawn = sys.argv[2] if len(sys.argv) > 2 else "cospectral_class_7.png"
+        st.draw([graphs[g] for g in first], drawn, spectrum="A")
+        print(f"The first A-cospectral class drawn in {drawn}")
+    except ImportError as missing:
+        print(f"no drawing of the class: {missing}")

@@ -18,9 +18,23 @@ take a graph6 file as a ``pathlib.Path``.
     neighbours(graphs, matrix="Q")
     histogram(graphs, width, matrix="Q")
     energies(graphs, kind="L")   numpy.longdouble array, spectral_search energy
+    characteristic_polynomial(g, matrix="Q")   det(xI - M), exact
+    mates(g, matrix="Q")         g's cospectral mates, canonical graph6
+    format_distance(d)           the text the programs print for d
+    draw(graphs, path)           a picture of graphs (networkx, matplotlib)
     open_records(path, kind=None)  the programs' binary files, memory-mapped
+    MATRICES                     every matrix letter, and what takes it
 
-The search commands name graphs by their 0-based position in the input.
+Numbering: the search commands name graphs by their 0-based position in
+the input (graphs[i] is graph i), so that an answer indexes the list it
+came from; numbers="programs" gives the 1-based numbers spectral_search
+prints instead (graph k is the k-th line of its input).
+
+    >>> import spectral_toolkit as st
+    >>> st.cospectral_classes(["Ds_", "DhC", "Dl?"], matrix="A")   # K_{1,4}, P_5, C_4 + K_1
+    [(0, 2)]
+    >>> st.format_distance(st.distance("Dhc", "D~{", matrix="A"))
+    '6.472135955'
 """
 import builtins
 import numbers
@@ -30,6 +44,7 @@ import warnings
 import numpy as np
 
 from . import _core
+from .drawing import draw  # noqa: F401
 from .records import open_records, record_dtype  # noqa: F401
 
 # numpy.longdouble must be the x87 80-bit value in a 16-byte slot, the
@@ -37,11 +52,20 @@ from .records import open_records, record_dtype  # noqa: F401
 if np.dtype(np.longdouble).itemsize != 16 or np.finfo(np.longdouble).nmant != 63 or _core.long_double_digits != 64:
     raise ImportError("spectral_toolkit needs numpy.longdouble to be the x87 extended type in 16 bytes")
 
+__version__ = _core.version  # the programs' --version, the project's one version
+
 __all__ = [
     "spectrum", "distance", "laplacian_energy", "read_graph6",
     "cospectral_classes", "pairs_below", "nearest_pairs", "neighbours", "histogram", "energies",
-    "open_records", "record_dtype",
+    "characteristic_polynomial", "mates", "format_distance", "draw",
+    "open_records", "record_dtype", "MATRICES", "MAX_RECORD_ORDER", "MAX_GRAPH6_ORDER",
 ]
+
+
+def __dir__():
+    """Only the documented names (and the module's own dunders): not the
+    modules the package uses (numpy, os, ...) nor its helpers."""
+    return sorted(__all__ + ["__version__", "__doc__", "__name__", "__file__", "__path__", "__package__"])
 
 MAX_RECORD_ORDER = _core.max_record_order  # the most vertices a record holds
 MAX_GRAPH6_ORDER = _core.max_graph6_order  # the most vertices the search takes
@@ -183,19 +207,52 @@ def _threads(threads):
     return threads
 
 
+# Every matrix letter the programs take, and what takes it, from the C++
+# side (one list): "classes" cospectral_classes, "spectrum" spectrum,
+# distance and the distance searches, "polynomial" characteristic_polynomial,
+# "energy" energies, "mates" mates, "given" a matrix given as is.
+MATRICES = {letter: uses for letter, uses in _core.matrix_letters}
+
+
+def _letters(use):
+    return tuple(letter for letter, uses in MATRICES.items() if use in uses)
+
+
+def _choices(letters):
+    """'"A", "L" or "Q"': the letters as a message lists them."""
+    quoted = [f'"{m}"' for m in letters]
+    return quoted[0] if len(quoted) == 1 else ", ".join(quoted[:-1]) + " or " + quoted[-1]
+
+
+def _check_letter(value, use, what="matrix"):
+    if not isinstance(value, str) or value not in _letters(use):
+        raise ValueError(f"{what} must be {_choices(_letters(use))}, not {value!r}")
+    return value
+
+
 # The search's matrices beyond the distance tools' A, L and Q: their spectra
 # are computed from the graph as the search computes them.
-_SEARCH_ONLY_MATRICES = ("S", "N", "D", "DL", "DQ")
-_SEARCH_MATRICES = ("A", "L", "Q") + _SEARCH_ONLY_MATRICES
+_SEARCH_MATRICES = _letters("spectrum")
+_SEARCH_ONLY_MATRICES = tuple(m for m in _SEARCH_MATRICES if m not in _letters("given"))
+
+
+def _offset(numbers):
+    """What to take off the engines' 1-based numbers: 1 for the module's
+    0-based positions, 0 for the programs' own numbers."""
+    if numbers == "positions":
+        return 1
+    if numbers == "programs":
+        return 0
+    raise ValueError(f'numbers must be "positions" (0-based) or "programs" (1-based, as printed), not {numbers!r}')
 
 
 def _matrix_name(matrix, given):
     if matrix == "given":
         return "A", True
     if matrix not in _SEARCH_MATRICES:
-        raise ValueError(f'matrix must be "A", "L", "Q", "S", "N", "D", "DL", "DQ" or "given", not {matrix!r}')
+        raise ValueError(f'matrix must be {_choices(_SEARCH_MATRICES + ("given",))}, not {matrix!r}')
     if given and matrix in _SEARCH_ONLY_MATRICES:
-        raise ValueError(f'a given matrix is read as A, L or Q, not {matrix!r}')
+        raise ValueError(f'a given matrix is read as {_choices(_letters("given"))}, not {matrix!r}')
     return matrix, given
 
 
@@ -229,7 +286,13 @@ def spectrum(g, matrix="Q", given=False, threads=DEFAULT_THREADS):
     With given=True (or matrix="given") the array is taken as the matrix a
     catalogue holds, any symmetric real matrix, and matrix="L"/"Q" build
     Matrix_L/Matrix_Q of it as the tools do.  For an iterable, a list of
-    arrays."""
+    arrays, in its order (list[i] is the spectrum of the i-th graph).
+
+    >>> st.spectrum("Ds_", matrix="A")                 # the star K_{1,4}; -0 as the rounding leaves it
+    array([-2.,  0.,  0., -0.,  2.], dtype=float128)
+    >>> [st.format_distance(x) for x in st.spectrum("DhC", matrix="A")]   # the path P_5
+    ['-1.73205080757', '-1', '-0', '1', '1.73205080757']
+    """
     kind, given = _matrix_name(matrix, given)
     single, items = _graphs(g, "spectrum")
     found = _spectra_of(items, kind, given, _threads(threads))
@@ -238,7 +301,14 @@ def spectrum(g, matrix="Q", given=False, threads=DEFAULT_THREADS):
 
 def distance(g, h, matrix="Q", given=False):
     """The distance tools' distance of two graphs: the sum over p ascending
-    of |x_p - y_p| in long double, a missing eigenvalue counting as 0."""
+    of |x_p - y_p| in long double, a missing eigenvalue counting as 0
+    (graphs of different orders: the shorter spectrum padded with zeros).
+
+    >>> st.distance("Ds_", "Dl?", matrix="A")         # K_{1,4} and C_4 + K_1: cospectral
+    0.0
+    >>> st.format_distance(st.distance("Ds_", "DhC", matrix="A"))
+    '2.53589838486'
+    """
     kind, given = _matrix_name(matrix, given)
     if not (_is_single(g) and _is_single(h)):
         raise TypeError("distance takes two graphs")
@@ -261,7 +331,11 @@ def laplacian_energy(g, given=False, threads=DEFAULT_THREADS):
     itself, as "graphs_L.txt" holds it, and used as the tool uses it (its
     upper triangle, its trace); a matrix that is not the Laplacian of a
     simple graph gets the tool's warning, a UserWarning.  For an iterable,
-    an array."""
+    an array in its order.
+
+    >>> st.format_distance(st.laplacian_energy("Ds_"))   # the star K_{1,4}
+    '6.8'
+    """
     single, items = _graphs(g, "laplacian_energy")
     laplacians = []
     for item in items:
@@ -276,7 +350,12 @@ def laplacian_energy(g, given=False, threads=DEFAULT_THREADS):
 
 
 def read_graph6(path):
-    """The graphs of a graph6 file, one 0/1 adjacency array a line."""
+    """The graphs of a graph6 file, one 0/1 adjacency array a line (blank
+    lines and the ">>graph6<<" header are no graphs), in file order: the
+    i-th array is the graph at position i of the search commands.
+
+    >>> arrays = list(st.read_graph6("graphs.g6"))     # doctest: +SKIP
+    """
     with open(path, "rb") as lines:
         for line in lines:
             line = line.rstrip(b"\r\n")
@@ -305,16 +384,14 @@ def _search_source(graphs):
     return None, arrays
 
 
-def _run_search(name, graphs, matrix, *arguments, threads):
-    letters = _SEARCH_MATRICES + (("AC",) if name == "cospectral_classes" else ())
-    if matrix not in letters:
-        listed = ", ".join(f'"{m}"' for m in letters[:-1])
-        raise ValueError(f'matrix must be {listed} or "{letters[-1]}", not {matrix!r}')
+def _run_search(name, graphs, matrix, *arguments, threads, use=None):
+    _check_letter(matrix, use or ("classes" if name == "cospectral_classes" else "spectrum"),
+                  "kind" if use == "energy" else "matrix")
     file_name, arrays = _search_source(graphs)
     return getattr(_core, name)(file_name if arrays is None else arrays, matrix, *arguments, _threads(threads))
 
 
-def _pairs(found, offset=1):
+def _pairs(found, offset):
     first, second, d = found
     return [(i - offset, j - offset, d[k]) for k, (i, j) in enumerate(zip(first.tolist(), second.tolist()))]
 
@@ -360,15 +437,25 @@ def _long_double(value, what):
     return np.array([v], dtype=np.longdouble)
 
 
-def cospectral_classes(graphs, matrix="Q", threads=DEFAULT_THREADS):
+def cospectral_classes(graphs, matrix="Q", threads=DEFAULT_THREADS, numbers="positions"):
     """The classes of two or more graphs with equal characteristic
-    polynomials (exact integers, no floating point), as tuples of positions,
+    polynomials (exact integers, no floating point), as tuples of graphs,
     each in input order, the classes ordered by their first graph.  matrix
     "A", "L", "Q", "S" (Seidel), "N" (normalized Laplacian, rational
     coefficients), "D", "DL", "DQ" (distance matrices; every graph must be
-    connected) or "AC" (the generalized spectrum: A and the complement's A)."""
+    connected) or "AC" (the generalized spectrum: A and the complement's A).
+
+    A graph is its 0-based position in graphs; numbers="programs" gives
+    the 1-based numbers that spectral_search cospectral --list prints.
+
+    >>> st.cospectral_classes(["Ds_", "DhC", "Dl?"], matrix="A")   # K_{1,4}, P_5, C_4 + K_1
+    [(0, 2)]
+    >>> st.cospectral_classes(["Ds_", "DhC", "Dl?"], matrix="A", numbers="programs")
+    [(1, 3)]
+    """
+    offset = _offset(numbers)
     found = _run_search("cospectral_classes", graphs, matrix, threads=threads)
-    return [tuple(g - 1 for g in members) for members in found]
+    return [tuple(g - offset for g in members) for members in found]
 
 
 def _floor(min):
@@ -376,39 +463,65 @@ def _floor(min):
     return np.array([], dtype=np.longdouble) if min is None else _long_double(min, "min")
 
 
-def pairs_below(graphs, bound, matrix="Q", threads=DEFAULT_THREADS, min=None):
+def pairs_below(graphs, bound, matrix="Q", threads=DEFAULT_THREADS, min=None, numbers="positions"):
     """Every pair (i, j, d), i before j, with d < bound - 1e-11 (the distance
     tools' "less than" query), nearest first; with min, only those with
     d > min + 1e-11 as well (min=0: no cospectral pair).  Give bound and min
-    as a str ("1e-9") to have them read as the programs read them."""
+    as a str ("1e-9") to have them read as the programs read them.  i and
+    j are 0-based positions in graphs (numbers="programs": the 1-based
+    numbers spectral_search below prints); d is a numpy.longdouble.
+
+    >>> [(i, j, st.format_distance(d)) for i, j, d in st.pairs_below(["Ds_", "DhC", "Dl?"], "3", matrix="A")]
+    [(0, 2, '0'), (0, 1, '2.53589838486'), (1, 2, '2.53589838486')]
+    """
     return _pairs(_run_search("pairs_below", graphs, matrix, _long_double(bound, "the bound"), _floor(min),
-                              threads=threads))
+                              threads=threads), _offset(numbers))
 
 
-def nearest_pairs(graphs, k, matrix="Q", threads=DEFAULT_THREADS, min=None):
+def nearest_pairs(graphs, k, matrix="Q", threads=DEFAULT_THREADS, min=None, numbers="positions"):
     """The k nearest pairs (i, j, d), nearest first; with min, the k nearest
-    at d > min + 1e-11."""
+    at d > min + 1e-11.  i and j are 0-based positions in graphs
+    (numbers="programs": the 1-based numbers spectral_search nearest
+    prints).  Among pairs at equal distance the order is the search's.
+
+    >>> [(i, j) for i, j, d in st.nearest_pairs(["Ds_", "DhC", "Dl?"], 1, matrix="A")]
+    [(0, 2)]
+    """
+    offset = _offset(numbers)
     k = _integer(k, "k")
     if k < 0:
         raise ValueError(f"k must be a non-negative integer, not {_shown(k)}")
     # More than every pair is every pair: k is clamped to what the search takes.
     return _pairs(_run_search("nearest_pairs", graphs, matrix, builtins.min(k, 2**64 - 1), _floor(min),
-                              threads=threads))
+                              threads=threads), offset)
 
 
-def neighbours(graphs, matrix="Q", threads=DEFAULT_THREADS, min=None):
+def neighbours(graphs, matrix="Q", threads=DEFAULT_THREADS, min=None, numbers="positions"):
     """For every graph (in input order) its nearest graphs:
     (i, (j, ...), d); with min, its nearest at d > min + 1e-11 (min=0: its
-    nearest graphs of another spectrum)."""
+    nearest graphs of another spectrum).  i and j are 0-based positions in
+    graphs (numbers="programs": the 1-based numbers spectral_search
+    neighbours prints).
+
+    >>> [(i, js) for i, js, d in st.neighbours(["Ds_", "DhC", "Dl?"], matrix="A")]
+    [(0, (2,)), (1, (0, 2)), (2, (0,))]
+    """
+    offset = _offset(numbers)
     graphs_found, offsets, mates, d = _run_search("neighbours", graphs, matrix, _floor(min), threads=threads)
-    graphs_found, offsets, mates = (graphs_found - 1).tolist(), offsets.tolist(), (mates - 1).tolist()
+    graphs_found, offsets, mates = (graphs_found - offset).tolist(), offsets.tolist(), (mates - offset).tolist()
     return [(g, tuple(mates[offsets[k]:offsets[k + 1]]), d[k]) for k, g in enumerate(graphs_found)]
 
 
 def histogram(graphs, width, matrix="Q", threads=DEFAULT_THREADS):
     """The exact distances of all pairs in bins [k width, (k+1) width):
     (edges, counts), edges a longdouble array one longer than counts, up to
-    the last non-empty bin."""
+    the last non-empty bin (counts[k] counts the pairs in
+    [edges[k], edges[k+1])).
+
+    >>> edges, counts = st.histogram(["Ds_", "DhC", "Dl?"], "0.5", matrix="A")
+    >>> counts.tolist()                                # one pair at 0, two at 2.53589838486
+    [1, 0, 0, 0, 0, 2]
+    """
     w = _long_double(width, "the width")
     if not w[0] > 0:
         raise ValueError("the width must be positive")
@@ -417,11 +530,15 @@ def histogram(graphs, width, matrix="Q", threads=DEFAULT_THREADS):
 
 
 def characteristic_polynomial(g, matrix="Q"):
-    """det(xI - M) of g's matrix M ("A", "L", "Q" or "S"): its n + 1 exact
-    integer coefficients from x^n down to x^0, as Python ints (what
-    cospectral_classes decides by)."""
-    if matrix not in ("A", "L", "Q", "S"):
-        raise ValueError(f'matrix must be "A", "L", "Q" or "S", not {matrix!r}')
+    """det(xI - M) of g's matrix M (every letter but "AC", which is two
+    polynomials): its n + 1 exact coefficients from x^n down to x^0, as
+    Python ints (what cospectral_classes decides by), for "N" as
+    fractions.Fraction.  Coefficient k is that of x^(n - k).
+
+    >>> st.characteristic_polynomial("Ds_", matrix="A")   # x^5 - 4x^3
+    [1, 0, -4, 0, 0, 0]
+    """
+    _check_letter(matrix, "polynomial")
     a = _adjacency(g)
     if a.shape[0] > MAX_GRAPH6_ORDER:
         raise ValueError(f"order {a.shape[0]} is above {MAX_GRAPH6_ORDER}, the most the search takes")
@@ -433,9 +550,12 @@ def mates(g, matrix="Q", among=None):
     canonical graph6 strings (each once): among all graphs on as many
     vertices (nauty-geng, those the spectrum leaves possible) or among the
     graphs `among` (an iterable of graphs or a pathlib.Path of a graph6
-    file).  An empty list: g is determined by its spectrum among them."""
-    if matrix not in ("A", "L", "Q", "S"):
-        raise ValueError(f'matrix must be "A", "L", "Q" or "S", not {matrix!r}')
+    file).  An empty list: g is determined by its spectrum among them.
+
+    >>> st.mates("Ds_", matrix="A")                    # K_{1,4}: C_4 + K_1 (canonical form)
+    ['DIK']
+    """
+    _check_letter(matrix, "mates")
     a = _adjacency(g)
     if among is None and a.shape[0] > 32:
         raise ValueError(f"order {a.shape[0]} is above 32, the most nauty-geng generates; give the candidates in among")
@@ -453,7 +573,24 @@ def energies(graphs, kind="L", threads=DEFAULT_THREADS):
     """Every graph's energy, in input order, as spectral_search energy
     computes it: the sum of |x - tr/n| over the spectrum of the matrix kind
     ("A" or "S": the graph energy sum |x|; "L": the Laplacian energy, bit
-    for bit laplacian_energy's; "Q": the signless Laplacian energy)."""
-    if kind not in ("A", "L", "Q", "S"):
-        raise ValueError(f'kind must be "A", "L", "Q" or "S", not {kind!r}')
-    return _run_search("energies", graphs, kind, threads=threads)
+    for bit laplacian_energy's; "Q": the signless Laplacian energy).  The
+    energy of the graph at position i is element i.
+
+    >>> [st.format_distance(e) for e in st.energies(["Ds_", "DhC"], kind="A")]
+    ['4', '5.46410161514']
+    """
+    return _run_search("energies", graphs, kind, threads=threads, use="energy")
+
+
+def format_distance(d):
+    """d as the programs print a distance or an energy: 12 significant
+    digits ("%.12Lg" of the long double), the text of their reports and of
+    spectral_search's lines.  A numpy.longdouble keeps every digit on its
+    way; a str is read as the programs read a number.
+
+    >>> st.format_distance(st.distance("Ds_", "DhC", matrix="A"))
+    '2.53589838486'
+    >>> st.format_distance("1.9999999999999999998")     # a long double just below 2
+    '2'
+    """
+    return _core.format_distance(_long_double(d, "d"))

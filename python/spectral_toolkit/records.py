@@ -61,7 +61,11 @@ _DTYPES = {
 
 
 def record_dtype(kind):
-    """The numpy dtype of one record of a kind (see the module's text)."""
+    """The numpy dtype of one record of a kind (see the module's text).
+
+    >>> st.record_dtype("distances").names
+    ('first_graph', 'second_graph', 'distance')
+    """
     try:
         return _DTYPES[kind]
     except KeyError:
@@ -314,7 +318,13 @@ def open_records(path, kind=None):
     from the file name ("array.dat", "distances.dat", "energy.dat",
     "sort1.dat", "sort2.dat") unless given: "spectra", "energy_spectra",
     "distances" or "energies".  The file is checked against the kind (see
-    the module's text): a ValueError names the file and what is wrong."""
+    the module's text): a ValueError names the file and what is wrong.
+    Record k of "array.dat" is the k-th graph of the catalogue; its
+    graph_number is the number the catalogue's header gives it.
+
+    >>> pairs = st.open_records("run/sort2.dat")      # doctest: +SKIP
+    >>> pairs[:10]["distance"]                         # doctest: +SKIP
+    """
     path = os.fspath(path)
     size = os.stat(path).st_size
     if kind is None:

@@ -38,6 +38,7 @@
 #include "input/graph_input.h"
 #include "input/graph_names.h"
 #include "input/memory_source.h"
+#include "module_facts.h"
 #include "laplacian_rule.h"
 #include "matrix.h"
 #include "parallel.h"
@@ -522,6 +523,7 @@ PYBIND11_MODULE(_core, m) {
   m.attr("max_record_order") = 32;
   m.attr("max_graph6_order") = spectral::graph6::max_order;
   py::register_exception_translator(&translate_toolkit_errors);
+  add_module_facts(m);
 
   m.def("spectra", &spectra, py::arg("matrices"), py::arg("matrix"), py::arg("threads"));
   m.def("graph_spectra", &graph_spectra, py::arg("adjacency"), py::arg("matrix"), py::arg("threads"));
@@ -593,8 +595,15 @@ PYBIND11_MODULE(_core, m) {
   m.def("characteristic_polynomial", [](const byte_array& a, const std::string& matrix) {
     const auto kind = search_kind(matrix);
     py::list coefficients;
+    // N's coefficients are rational, "p/q" or "p" in lowest terms: each a
+    // Fraction.
+    const py::object fraction = py::module_::import("fractions").attr("Fraction");
     for (const std::string& c : spectral::search::characteristic_polynomial(graph_of(a), kind)) {
-      coefficients.append(py::reinterpret_steal<py::object>(PyLong_FromString(c.c_str(), nullptr, 10)));
+      if (kind == spectral::search::matrix_kind::normalized_laplacian) {
+        coefficients.append(fraction(c));
+      } else {
+        coefficients.append(py::reinterpret_steal<py::object>(PyLong_FromString(c.c_str(), nullptr, 10)));
+      }
     }
     return coefficients;
   });

@@ -91,6 +91,14 @@ inline bool energy_applies(matrix_kind kind) {
          kind == matrix_kind::signless_laplacian || kind == matrix_kind::seidel;
 }
 
+// True for A, L, Q and S, which mates and closest take: their candidates
+// come from geng by the edge count the spectrum fixes (or all of an
+// order), and every candidate has their spectrum (not so D, DL, DQ).
+inline bool mates_apply(matrix_kind kind) {
+  return kind == matrix_kind::adjacency || kind == matrix_kind::laplacian ||
+         kind == matrix_kind::signless_laplacian || kind == matrix_kind::seidel;
+}
+
 // Element (i, j), 0-based, of g's A, L, Q or S: the integers every exact and
 // fast route starts from (the distance matrices are in graph_matrices.h).
 inline int matrix_element(const graph& g, matrix_kind kind, int i, int j) {

@@ -95,6 +95,7 @@ const char* const usage_text =
     "                     --output rather than a pipe or a redirection, which\n"
     "                     mpirun forwards without reporting a failed write\n"
     "  -h, --help         show this help\n"
+    "  --version          show the version and exit\n"
     "\n"
     "The distance of two graphs is the sum of |x_p - y_p| over their ascending\n"
     "spectra, as the distance tools compute it (x87 Jacobi, 12 decimals); pair\n"
@@ -319,13 +320,11 @@ void check_per_graph_options(const options& chosen) {
     throw error::usage("--min belongs to below, nearest, neighbours and closest");
   }
   // The candidates of mates and closest come from geng by the edge count
-  // the spectrum fixes (or all of an order): a matrix beyond A, L, Q and S
-  // has neither that nor a spectrum for every candidate (D, DL, DQ).
+  // the spectrum fixes (mates_apply).
   if (chosen.what == command::mates || chosen.what == command::closest) {
     const std::vector<matrix_kind> asked = chosen.table.empty() ? std::vector<matrix_kind>{chosen.matrix} : chosen.table;
     for (const matrix_kind kind : asked) {
-      if (kind != matrix_kind::adjacency && kind != matrix_kind::laplacian &&
-          kind != matrix_kind::signless_laplacian && kind != matrix_kind::seidel) {
+      if (!mates_apply(kind)) {
         throw error::usage(std::string(chosen.what == command::mates ? "mates" : "closest") +
                            " takes --matrix A, L, Q or S, not \"" + matrix_letter(kind) + "\"");
       }
@@ -444,6 +443,10 @@ options parse_options(int argc, const char* const* argv) {
     const std::string a = argv[k];
     if (a == "-h" || a == "--help") {
       line.chosen.help = true;
+      return line.chosen;
+    }
+    if (a == "--version") {
+      line.chosen.version = true;
       return line.chosen;
     }
     // A negative number ("-1") is a command's argument, refused there

@@ -13,6 +13,7 @@ namespace spectral::search {
 // The whole command line: the run it asks for, or only the help.
 struct options : run_request {
   bool help = false;
+  bool version = false;  // --version: print the toolkit's version and end
   // --output FILE: the results into FILE, written by rank 0 itself, not to
   // standard output ("" for standard output).
   std::string output;

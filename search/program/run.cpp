@@ -19,6 +19,7 @@
 #include "error.h"
 #include "interrupt_cleanup.h"
 #include "parts/checkpoint.h"
+#include "program_arguments.h"
 #include "program/options.h"
 #include "program/per_graph_answers.h"
 #include "program/print_switchings.h"
@@ -182,11 +183,15 @@ int close_results(result_output& out) {
 
 int run_command_line(int argc, const char* const* argv, const cluster& ranks, part_observer* observer) {
   options chosen = parse_options(argc, argv);
-  if (chosen.help) {
+  if (chosen.help || chosen.version) {
     if (!ranks.is_root()) return 0;
-    std::fputs(usage_text, stdout);
+    // The version line as the other programs print theirs (and as
+    // help2man reads it: "name (package) version").
+    const std::string version = std::string(program) + " (spectral graph toolkit) " + console::toolkit_version + "\n";
+    std::fputs(chosen.help ? usage_text : version.c_str(), stdout);
     if (std::fflush(stdout) == 0 && std::ferror(stdout) == 0) return 0;
-    throw error::failure(std::string("writing the help to standard output failed: ") + std::strerror(errno));
+    throw error::failure(std::string("writing the ") + (chosen.help ? "help" : "version") +
+                         " to standard output failed: " + std::strerror(errno));
   }
   if (chosen.what == command::polynomial || chosen.what == command::mates || chosen.what == command::closest) {
     answer_each_graph(chosen, ranks);

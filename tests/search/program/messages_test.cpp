@@ -38,6 +38,7 @@ TEST(Messages, SayWhatIsWrongWithTheInputAndTheCommandLine) {
   dir.write("twice.txt", edge_entry("Graph 1") + edge_entry("Graph 2") + edge_entry("Graph 1"));
   dir.write("huge.txt", edge_entry("Graph 1234567890123456789"));
   dir.write("two.g6", "Dhc\nD~{\n");
+  dir.write("cat.txt", edge_entry("Graph 1, n = 2"));
   // Empty graphs on 5 and 7 vertices: at distance 0 once padded.
   const std::string five_and_seven = "D??\nF????\n";
   const std::string pad_warning =
@@ -74,6 +75,18 @@ TEST(Messages, SayWhatIsWrongWithTheInputAndTheCommandLine) {
       {"", "histogram -.5 two.g6", "", 1, "", "(a bin width is never negative)"},
       {"", "cospectral .", "", 2, "", "reading . failed: it is a directory, not a file of graphs"},
       {"", "--help > /dev/full", "", 2, "", "writing the help to standard output failed: No space left on device"},
+      // The version is the project's, in the other programs' form.
+      {"", "--version", "", 0, "spectral_search (spectral graph toolkit) " TOOLKIT_VERSION "\n", ""},
+      {"", "--version > /dev/full", "", 2, "", "writing the version to standard output failed"},
+      // Another format than graph6: what the line is refused for, then how
+      // to read it (a catalogue's blank on the first line; sparse6's ':').
+      {"", "cospectral cat.txt", "", 2, "",
+       "cat.txt, line 1: graph 1: character 6 is ' ' (code 32), outside the graph6 range '?' to '~' (codes 63 to "
+       "126); a catalogue of matrices is read with --catalogue FILE\n"},
+      {"", "cospectral", "Dhc\n:Fa@x^\n", 2, "",
+       "line 2: graph 2: this is sparse6, not graph6 (only graph6 is read); convert sparse6 to graph6 with "
+       "nauty-copyg -g\n"},
+      {"", "cospectral", "Dhc\nD h\n", 2, "", "(codes 63 to 126)\n"},
   };
   for (const message_case& c : cases) {
     const run_result r = dir.run(c.before + search + " " + c.arguments, c.input);
@@ -89,6 +102,7 @@ TEST(Messages, SayWhatIsWrongWithTheInputAndTheCommandLine) {
 TEST(Messages, AnEditedCheckpointSaysWhatDiffers) {
   scratch dir;
   dir.write("two.g6", "Dhc\nD~{\n");
+  dir.write("cat.txt", edge_entry("Graph 1, n = 2"));
   const std::string run = search + " below 9 two.g6 --parts 2 --checkpoint ck";
   ASSERT_EQ(dir.run(run).status, 0);
   ASSERT_EQ(dir.run("sed -i '/^word/d' ck/run").status, 0);
