@@ -58,14 +58,14 @@ for n in $orders; do
   row="| $n | $graphs |"
   for m in A L Q; do
     start=$(date +%s.%N)
-    nauty-geng -q "$n" | /usr/bin/time -f "%M" -o "$work/peak" \
+    nauty-geng -q "$n" | /usr/bin/time -f "%M %U %S" -o "$work/peak" \
       "$search" farthest "$k" --matrix "$m" --names graph6 --threads "$threads" > "$work/pairs"
     end=$(date +%s.%N)
     # The largest distances come last; the table shows the K-th.
     kth=$(head -n 1 "$work/pairs" | awk -F' : ' '{print $2}')
     awk -F' : ' -v d="$kth" '$2 == d' "$work/pairs" > "$work/at"
     if [[ "$k" == 1 ]]; then row="$row $(cell "$work/at") |"; else row="$row $kth |"; fi
-    timings+=("n = $n, $m, farthest $k: $(awk -v s="$start" -v e="$end" 'BEGIN { printf "%.1f", e - s }') s wall, peak $(( $(cat "$work/peak") / 1024 )) MB, $(wc -l < "$work/pairs") lines")
+    timings+=("n = $n, $m, farthest $k: $(awk -v s="$start" -v e="$end" 'BEGIN { printf "%.1f", e - s }') s wall, $(awk '{ printf "%.1f s CPU, peak %d MB", $2 + $3, $1 / 1024 }' "$work/peak"), $(wc -l < "$work/pairs") lines")
   done
   echo "$row"
 done
