@@ -26,7 +26,9 @@ void answer_far_on_table(const question& chosen, const search_points& table, con
   check_table_size(table);
   const long double floor = chosen.min_given ? above_bound(chosen.min_distance) : no_floor;
   const equal_spectra groups(table);
-  const auto to_sink = [&](const table_pair& p) { sink.pair({p.distance, label_of(names, p.first), label_of(names, p.second)}); };
+  const auto to_sink = [&](const table_pair& p) {
+    sink.pair({p.distance, label_of(names, p.first), label_of(names, p.second)});
+  };
   if (chosen.what == command::farthest) {
     const auto k = static_cast<std::uint64_t>(chosen.k);
     if (chosen.count_only) {

@@ -326,36 +326,50 @@ double largest_gap(const equal_spectra& groups, int threads) {
   return most;
 }
 
-long double farthest_estimate(const equal_spectra& groups, std::uint64_t k, long double floor, int threads) {
-  const long double none = -std::numeric_limits<long double>::infinity();
-  const projection_sweep sweep(groups);
-  if (groups.size() < 2 || !sweep_applies(sweep)) return none;
-  // q top and q bottom points a vector make up to q^2 pairs: about k, and
-  // no more than some 2^22 over all vectors.
-  const double most_q = std::sqrt(static_cast<double>(std::uint64_t{1} << 22) / static_cast<double>(sweep.sign_vectors()));
-  const std::size_t q = static_cast<std::size_t>(
-      std::max(1.0, std::min({std::ceil(std::sqrt(static_cast<double>(k))) + 1, most_q, 4096.0})));
-  const extremes ends = extremes_of(sweep, q, threads);
+namespace {
+
+// The distinct pairs of every vector's top and bottom points, with their
+// exact distances.
+std::vector<table_pair> extreme_pairs(const equal_spectra& groups, const extremes& ends, int threads) {
   std::vector<table_pair> pairs;
-  for (std::uint64_t t = 0; t < sweep.sign_vectors(); ++t) {
+  for (std::size_t t = 0; t < ends.tops.size(); ++t) {
     for (const projected& a : ends.tops[t]) {
       for (const projected& b : ends.bottoms[t]) {
         if (a.point != b.point) pairs.push_back({std::min(a.point, b.point), std::max(a.point, b.point), 0});
       }
     }
   }
-  std::sort(pairs.begin(), pairs.end(), [](const table_pair& a, const table_pair& b) {
+  const auto by_graphs = [](const table_pair& a, const table_pair& b) {
     return a.first != b.first ? a.first < b.first : a.second < b.second;
-  });
-  pairs.erase(std::unique(pairs.begin(), pairs.end(),
-                          [](const table_pair& a, const table_pair& b) { return a.first == b.first && a.second == b.second; }),
-              pairs.end());
+  };
+  const auto same_graphs = [](const table_pair& a, const table_pair& b) {
+    return a.first == b.first && a.second == b.second;
+  };
+  std::sort(pairs.begin(), pairs.end(), by_graphs);
+  pairs.erase(std::unique(pairs.begin(), pairs.end(), same_graphs), pairs.end());
   for_each_range(threads, pairs.size(), 256, [&](std::size_t first, std::size_t last, int) {
-    for (std::size_t k2 = first; k2 < last; ++k2) pairs[k2].distance = groups.distance(pairs[k2].first, pairs[k2].second);
+    for (std::size_t k = first; k < last; ++k) pairs[k].distance = groups.distance(pairs[k].first, pairs[k].second);
   });
-  pairs.erase(std::remove_if(pairs.begin(), pairs.end(), [floor](const table_pair& p) { return !(p.distance > floor); }),
-              pairs.end());
-  std::sort(pairs.begin(), pairs.end(), [](const table_pair& a, const table_pair& b) { return a.distance > b.distance; });
+  return pairs;
+}
+
+}  // namespace
+
+long double farthest_estimate(const equal_spectra& groups, std::uint64_t k, long double floor, int threads) {
+  const long double none = -std::numeric_limits<long double>::infinity();
+  const projection_sweep sweep(groups);
+  if (groups.size() < 2 || !sweep_applies(sweep)) return none;
+  // q top and q bottom points a vector make up to q^2 pairs: about k, and
+  // no more than some 2^22 over all vectors.
+  const double vectors = static_cast<double>(sweep.sign_vectors());
+  const double most_q = std::sqrt(static_cast<double>(std::uint64_t{1} << 22) / vectors);
+  const double wanted_q = std::ceil(std::sqrt(static_cast<double>(k))) + 1;
+  const std::size_t q = static_cast<std::size_t>(std::max(1.0, std::min({wanted_q, most_q, 4096.0})));
+  std::vector<table_pair> pairs = extreme_pairs(groups, extremes_of(sweep, q, threads), threads);
+  const auto at_or_below_floor = [floor](const table_pair& p) { return !(p.distance > floor); };
+  pairs.erase(std::remove_if(pairs.begin(), pairs.end(), at_or_below_floor), pairs.end());
+  std::sort(pairs.begin(), pairs.end(),
+            [](const table_pair& a, const table_pair& b) { return a.distance > b.distance; });
   std::uint64_t taken = 0;
   for (const table_pair& p : pairs) {
     taken += member_weight(groups, p);

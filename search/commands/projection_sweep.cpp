@@ -51,7 +51,8 @@ projection_sweep::projection_sweep(const search_points& points)
 }
 
 double projection_sweep::threshold_below(long double distance) const {
-  if (std::isinf(distance)) return distance < 0 ? -std::numeric_limits<double>::infinity() : std::numeric_limits<double>::infinity();
+  constexpr double infinity = std::numeric_limits<double>::infinity();
+  if (std::isinf(distance)) return distance < 0 ? -infinity : infinity;
   // Beyond 4A no pair lies at or above the threshold (d <= 2A + slack), and
   // a threshold that high keeps none; below -4A every pair passes alike.
   return static_cast<double>(distance) - margin_;

@@ -81,7 +81,8 @@ class top_pairs {
         if (d < bar) continue;
         kept.push_back(d);
         if (kept.size() < 64 * cut) continue;
-        std::nth_element(kept.begin(), kept.begin() + static_cast<std::ptrdiff_t>(cut - 1), kept.end(), std::greater<>());
+        std::nth_element(kept.begin(), kept.begin() + static_cast<std::ptrdiff_t>(cut - 1), kept.end(),
+                         std::greater<>());
         kept.resize(cut);
         bar = kept.back();
       }

@@ -75,18 +75,21 @@ TEST_P(AgainstTheToolsQueries, AboveFarthestAndBetweenMatchThem) {
     std::vector<std::string> values;
     for (const std::size_t k : {1, 10, 60, 300}) values.push_back(distance_text(far[far.size() - k]));
     for (const std::string& d : values) {
-      EXPECT_EQ(sorted_lines(mine(dir, t, "above " + d)), sorted_lines(tool_report(dir, t, "4\n" + d + "\n2\n7\n", t.larger)))
+      EXPECT_EQ(sorted_lines(mine(dir, t, "above " + d)),
+                sorted_lines(tool_report(dir, t, "4\n" + d + "\n2\n7\n", t.larger)))
           << t.matrix << " above " << d;
     }
     for (const char* k : {"1", "10", "300"}) {
       // The tool lists k of the ties at the k-th; farthest lists them all.
-      const std::vector<std::string> theirs = sorted_lines(tool_report(dir, t, std::string("5\n") + k + "\n2\n7\n", t.largest));
+      const std::vector<std::string> theirs =
+          sorted_lines(tool_report(dir, t, std::string("5\n") + k + "\n2\n7\n", t.largest));
       const std::vector<std::string> ours = lines_of(mine(dir, t, std::string("farthest ") + k));
       const std::string kth = distance_text(ours[ours.size() - std::stoul(k)]);
       std::vector<std::string> extra;
       std::vector<std::string> sorted_ours = ours;
       std::sort(sorted_ours.begin(), sorted_ours.end());
-      std::set_difference(sorted_ours.begin(), sorted_ours.end(), theirs.begin(), theirs.end(), std::back_inserter(extra));
+      std::set_difference(sorted_ours.begin(), sorted_ours.end(), theirs.begin(), theirs.end(),
+                          std::back_inserter(extra));
       EXPECT_EQ(ours.size() - extra.size(), theirs.size()) << t.matrix << " farthest " << k;
       for (const std::string& line : extra) EXPECT_EQ(distance_text(line), kth) << t.matrix << " farthest " << k;
     }
@@ -121,8 +124,10 @@ TEST(FarPairs, RefuseWhatTheyCannotTake) {
       {"above x two.g6", "above takes a number, not \"x\""},
       {"above inf two.g6", "above takes a number, not \"inf\""},
       {"above", "above needs a distance"},
-      {"above 1 two.g6 --parts 2", "above is for a run in one pass, not in parts (no --geng, --parts, --part or --checkpoint)"},
-      {"farthest 3 --geng 5", "farthest is for a run in one pass, not in parts (no --geng, --parts, --part or --checkpoint)"},
+      {"above 1 two.g6 --parts 2",
+       "above is for a run in one pass, not in parts (no --geng, --parts, --part or --checkpoint)"},
+      {"farthest 3 --geng 5",
+       "farthest is for a run in one pass, not in parts (no --geng, --parts, --part or --checkpoint)"},
       {"nearest 3 two.g6 --count", "--count belongs to below, above, farthest and between"},
   };
   if (!mpirun.empty()) {
