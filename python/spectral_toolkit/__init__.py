@@ -15,6 +15,9 @@ take a graph6 file as a ``pathlib.Path``.
     cospectral_classes(graphs, matrix="Q")
     pairs_below(graphs, D, matrix="Q")
     nearest_pairs(graphs, k, matrix="Q")
+    pairs_above(graphs, D, matrix="Q")
+    farthest_pairs(graphs, k, matrix="Q")
+    pairs_between(graphs, a, b, matrix="Q")
     neighbours(graphs, matrix="Q")
     histogram(graphs, width, matrix="Q")
     energies(graphs, kind="L")   numpy.longdouble array, spectral_search energy
@@ -56,7 +59,8 @@ __version__ = _core.version  # the programs' --version, the project's one versio
 
 __all__ = [
     "spectrum", "distance", "laplacian_energy", "read_graph6",
-    "cospectral_classes", "pairs_below", "nearest_pairs", "neighbours", "histogram", "energies",
+    "cospectral_classes", "pairs_below", "nearest_pairs", "pairs_above", "farthest_pairs",
+    "pairs_between", "neighbours", "histogram", "energies",
     "characteristic_polynomial", "mates", "format_distance", "draw",
     "open_records", "record_dtype", "MATRICES", "MAX_RECORD_ORDER", "MAX_GRAPH6_ORDER",
 ]
@@ -494,6 +498,59 @@ def nearest_pairs(graphs, k, matrix="Q", threads=DEFAULT_THREADS, min=None, numb
     # More than every pair is every pair: k is clamped to what the search takes.
     return _pairs(_run_search("nearest_pairs", graphs, matrix, builtins.min(k, 2**64 - 1), _floor(min),
                               threads=threads), offset)
+
+
+def pairs_above(graphs, bound, matrix="Q", threads=DEFAULT_THREADS, min=None, numbers="positions"):
+    """Every pair (i, j, d), i before j, with d > bound + 1e-11 (the distance
+    tools' "larger than" query), nearest first; with min, only those with
+    d > min + 1e-11 as well.  Found from the extreme points of the spectra's
+    projections, never forming all pairs: cheap for a bound near the
+    largest distance, most pairs for a small one.  i and j are 0-based
+    positions in graphs (numbers="programs": the 1-based numbers
+    spectral_search above prints).
+
+    >>> [(i, j) for i, j, d in st.pairs_above(["Ds_", "DhC", "Dl?"], 1, matrix="A")]
+    [(0, 1), (1, 2)]
+    """
+    offset = _offset(numbers)
+    return _pairs(_run_search("pairs_above", graphs, matrix, _long_double(bound, "the bound"), _floor(min),
+                              threads=threads), offset)
+
+
+def farthest_pairs(graphs, k, matrix="Q", threads=DEFAULT_THREADS, min=None, numbers="positions"):
+    """The pairs (i, j, d) at the k largest distances, every pair tied with
+    the k-th as well (all pairs, with fewer), nearest first; with min, only
+    pairs at d > min + 1e-11.  i and j are 0-based positions in graphs
+    (numbers="programs": the 1-based numbers spectral_search farthest
+    prints).
+
+    >>> [(i, j) for i, j, d in st.farthest_pairs(["Ds_", "DhC", "Dl?"], 1, matrix="A")]
+    [(0, 1), (1, 2)]
+    """
+    offset = _offset(numbers)
+    k = _integer(k, "k")
+    if k < 0:
+        raise ValueError(f"k must be a non-negative integer, not {_shown(k)}")
+    return _pairs(_run_search("farthest_pairs", graphs, matrix, builtins.min(k, 2**64 - 1), _floor(min),
+                              threads=threads), offset)
+
+
+def pairs_between(graphs, a, b, matrix="Q", threads=DEFAULT_THREADS, min=None, numbers="positions"):
+    """Every pair (i, j, d) with a + 1e-11 < d < b - 1e-11 (the distance
+    tools' interval query), nearest first; with min, only those with
+    d > min + 1e-11 as well.  a greater than b is a ValueError.  i and j
+    are 0-based positions in graphs (numbers="programs": the 1-based
+    numbers spectral_search between prints).
+
+    >>> [(i, j) for i, j, d in st.pairs_between(["Ds_", "DhC", "Dl?"], 0, 3, matrix="A")]
+    [(0, 1), (1, 2)]
+    """
+    offset = _offset(numbers)
+    low = _long_double(a, "a")
+    high = _long_double(b, "b")
+    if low[0] > high[0]:
+        raise ValueError(f"the interval's ends must have a <= b, not {_shown(a)} > {_shown(b)}")
+    return _pairs(_run_search("pairs_between", graphs, matrix, low, high, _floor(min), threads=threads), offset)
 
 
 def neighbours(graphs, matrix="Q", threads=DEFAULT_THREADS, min=None, numbers="positions"):

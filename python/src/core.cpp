@@ -28,6 +28,7 @@
 #include "commands/below.h"
 #include "commands/cospectral.h"
 #include "commands/energies.h"
+#include "commands/far_answers.h"
 #include "commands/histogram.h"
 #include "commands/mates.h"
 #include "commands/nearest.h"
@@ -454,6 +455,32 @@ numbered_pairs near_pairs(search::graph_input& in, search::matrix_kind kind, int
   return answer(search::screened_spectra(in, kind, threads, names));
 }
 
+// above, farthest or between as the program answers them in one pass
+// (commands/far_answers.h), no memory bound but the machine's.
+numbered_pairs far_pairs(search::graph_input& in, int threads, const search::question& asked) {
+  class collected : public search::pair_sink {
+   public:
+    void count(std::uint64_t) override {}
+    void pair(const search::labelled_pair& p) override {
+      out.first.push_back(p.first.number);
+      out.second.push_back(p.second.number);
+      out.distance.push_back(p.distance);
+    }
+    numbered_pairs out;
+  } sink;
+  search::answer_far_in_one_pass(asked, in, threads, std::numeric_limits<std::uint64_t>::max(), sink);
+  return sink.out;
+}
+
+search::question far_question(search::command what, search::matrix_kind kind, const long_array& min) {
+  search::question asked;
+  asked.what = what;
+  asked.matrix = kind;
+  asked.min_given = min.size() != 0;
+  if (asked.min_given) asked.min_distance = single_value(min);
+  return asked;
+}
+
 // Pairs as three arrays: first and second graph numbers, distances.
 py::tuple pair_arrays(const numbered_pairs& pairs) {
   return py::make_tuple(integer_array(pairs.first), integer_array(pairs.second), to_array(pairs.distance));
@@ -560,6 +587,30 @@ PYBIND11_MODULE(_core, m) {
                                         floor);
       });
     }));
+  });
+  m.def("pairs_above", [](const py::object& source, const std::string& matrix, const long_array& value,
+                          const long_array& min, int threads) {
+    search::question asked = far_question(search::command::above, search_kind(matrix, true), min);
+    asked.distance = single_value(value);
+    return pair_arrays(run_search<numbered_pairs>(
+        source, asked.matrix, threads, [&](graph_input& in, int workers) { return far_pairs(in, workers, asked); }));
+  });
+  m.def("farthest_pairs", [](const py::object& source, const std::string& matrix, std::uint64_t k,
+                             const long_array& min, int threads) {
+    search::question asked = far_question(search::command::farthest, search_kind(matrix, true), min);
+    asked.k = static_cast<std::int64_t>(std::min<std::uint64_t>(k, std::numeric_limits<std::int64_t>::max()));
+    if (k == 0) return pair_arrays(numbered_pairs{});
+    return pair_arrays(run_search<numbered_pairs>(
+        source, asked.matrix, threads, [&](graph_input& in, int workers) { return far_pairs(in, workers, asked); }));
+  });
+  m.def("pairs_between", [](const py::object& source, const std::string& matrix, const long_array& low,
+                            const long_array& high, const long_array& min, int threads) {
+    search::question asked = far_question(search::command::between, search_kind(matrix, true), min);
+    asked.distance = single_value(low);
+    asked.upper = single_value(high);
+    if (asked.distance > asked.upper) throw py::value_error("the interval's ends must have a <= b");
+    return pair_arrays(run_search<numbered_pairs>(
+        source, asked.matrix, threads, [&](graph_input& in, int workers) { return far_pairs(in, workers, asked); }));
   });
   m.def("neighbours", [](const py::object& source, const std::string& matrix, const long_array& min, int threads) {
     const auto kind = search_kind(matrix, true);

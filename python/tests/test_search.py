@@ -73,6 +73,31 @@ def test_pair_commands_report_the_distance_tools_distances(all_pairs):
         assert mates == tuple(h for h in sorted(others) if others[h] == dist)
 
 
+def test_far_pairs_are_those_of_every_pair(all_pairs):
+    graphs, d = all_pairs
+    ordered = sorted(d, key=lambda p: (d[p], p))
+    tolerance = np.longdouble(1e-11)
+    kth = d[ordered[-40]]
+    # farthest: the 40 largest and every pair tied with the 40th.
+    farthest = st.farthest_pairs(graphs, 40)
+    assert [(i, j) for i, j, _ in farthest] == [p for p in ordered if d[p] >= kth]
+    assert len(farthest) >= 40
+    above = st.pairs_above(graphs, str(kth))
+    assert [(i, j) for i, j, _ in above] == [p for p in ordered if d[p] > kth + tolerance]
+    low, high = d[ordered[-200]], d[ordered[-5]]
+    between = st.pairs_between(graphs, str(low), str(high))
+    assert [(i, j) for i, j, _ in between] == [p for p in ordered if low + tolerance < d[p] < high - tolerance]
+    # min: only the pairs above it, all of them when fewer than k.
+    floor = d[ordered[-10]]
+    assert [(i, j) for i, j, _ in st.farthest_pairs(graphs, 40, min=floor)] == \
+        [p for p in ordered if d[p] > floor + tolerance]
+    for i, j, dist in farthest + above + between:
+        assert isinstance(dist, np.longdouble) and np.array_equal(x87(dist), x87(d[(i, j)]))
+    assert len(st.farthest_pairs(graphs, 10**6)) == len(d)
+    assert st.farthest_pairs(graphs, 0) == []
+    assert st.pairs_between(graphs, 1, 1) == []
+
+
 def test_histogram_counts_every_pair_in_its_bin(all_pairs):
     graphs, d = all_pairs
     width = np.longdouble("0.25")
@@ -107,6 +132,12 @@ def test_search_refuses_bad_input(tmp_path):
         st.cospectral_classes(["C~", "Cr"], threads=0)
     with pytest.raises(ValueError, match="k must be"):
         st.nearest_pairs(["C~", "Cr"], -1)
+    with pytest.raises(ValueError, match="k must be"):
+        st.farthest_pairs(["C~", "Cr"], -1)
+    with pytest.raises(ValueError, match="a <= b"):
+        st.pairs_between(["C~", "Cr"], 2, 1)
+    with pytest.raises(ValueError, match="must be a number"):
+        st.pairs_above(["C~", "Cr"], "x")
 
 
 def test_graphs_in_memory_are_searched_as_their_graph6_file(tmp_path, monkeypatch):

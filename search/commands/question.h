@@ -12,14 +12,16 @@
 
 namespace spectral::search {
 
-enum class command { cospectral, below, nearest, neighbours, histogram, energy, polynomial, mates, closest };
+enum class command { cospectral, below, nearest, neighbours, histogram, energy, polynomial, mates, closest, above, farthest,
+                     between };
 
 enum class naming { number, graph6 };
 
 struct question {
   command what = command::cospectral;
-  long double distance = 0;   // below D, histogram WIDTH, energy --width W
-  std::int64_t k = 0;         // nearest K, closest K
+  long double distance = 0;   // below D, above D, between A B's A, histogram WIDTH, energy --width W
+  long double upper = 0;      // between A B: B
+  std::int64_t k = 0;         // nearest K, closest K, farthest K
   std::int64_t top = 0;       // energy --top K
   std::int64_t bottom = 0;    // energy --bottom K
   matrix_kind matrix = matrix_kind::signless_laplacian;
@@ -30,7 +32,7 @@ struct question {
   naming names = naming::number;
   bool list = false;          // cospectral --list, energy --list
   bool explain = false;       // cospectral --explain: which mates one switching relates
-  bool count_only = false;    // below --count
+  bool count_only = false;    // below, above, between --count
   // --min D: below, nearest and neighbours only over pairs at d > D (less
   // the tools' tolerance, commands/below.h's above_bound).
   bool min_given = false;

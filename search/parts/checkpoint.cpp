@@ -112,7 +112,10 @@ std::string describe_run(const run_request& chosen) {
     case command::energy: words = energy_words(chosen); break;
     case command::polynomial:
     case command::mates:
-    case command::closest: throw error::usage("a run in parts answers the commands over pairs of graphs");
+    case command::closest:
+    case command::above:
+    case command::farthest:
+    case command::between: throw error::usage("a run in parts answers the commands over pairs of graphs");
   }
   words.insert(words.end(), {"--matrix", matrix_letter(chosen.matrix), "--names",
                              chosen.names == naming::graph6 ? "graph6" : "number", "--parts",

@@ -24,6 +24,11 @@ const char* const usage_text =
     "                     the exact integer characteristic polynomial\n"
     "  below D            every pair at distance less than D, nearest first\n"
     "  nearest K          the K nearest pairs\n"
+    "  above D            every pair at distance greater than D, nearest first\n"
+    "  farthest K         the K farthest pairs, every pair tied with the K-th\n"
+    "                     listed too, nearest first\n"
+    "  between A B        every pair at distance greater than A and less than\n"
+    "                     B, nearest first\n"
     "  neighbours         for every graph its nearest other graph(s)\n"
     "  histogram WIDTH    the number of pairs in each bin [k WIDTH, (k+1) WIDTH)\n"
     "  polynomial         each graph's characteristic polynomial det(xI - M):\n"
@@ -58,9 +63,10 @@ const char* const usage_text =
     "                     and DQ skip them with a warning otherwise)\n"
     "  --among FILE2      mates, closest: the candidates from a graph6 file,\n"
     "                     not nauty-geng\n"
-    "  --min D            below, nearest, neighbours, closest: only pairs at distance\n"
-    "                     greater than D (nearest 20 --min 0: the 20 nearest\n"
-    "                     pairs that are not cospectral)\n"
+    "  --min D            below, nearest, neighbours, closest, above, farthest,\n"
+    "                     between: only pairs at distance greater than D\n"
+    "                     (nearest 20 --min 0: the 20 nearest pairs that are\n"
+    "                     not cospectral)\n"
     "  --catalogue FILE   read a catalogue of matrices instead of graph6\n"
     "  --names graph6     write graphs by their graph6 form, not their number\n"
     "  --list             cospectral: each class as a line of graphs\n"
@@ -68,7 +74,8 @@ const char* const usage_text =
     "                     turns into each other (its variants for L, Q and N;\n"
     "                     not for D, DL, DQ), with --list the set of each\n"
     "                     pair (vertices from 0), and the totals\n"
-    "  --count            below: only the number of pairs\n"
+    "  --count            below, above, farthest, between: only the number of\n"
+    "                     pairs\n"
     "  --top K            energy: the graphs of the K largest energies, and every\n"
     "                     graph tied with the K-th; with none of --top,\n"
     "                     --bottom, --width, --list: --top 1 --bottom 1\n"
@@ -118,6 +125,18 @@ long double positive_number(const std::string& text, const std::string& what, co
     const bool negative = !text.empty() && *end == '\0' && v < 0;
     throw error::usage(what + " takes a positive number, not \"" + text + "\"" +
                        (negative ? " (" + quantity + " is never negative)" : ""));
+  }
+  return v;
+}
+
+// Any finite number: above D and between A B take the distance tools'
+// values, which may be 0 or negative.
+long double finite_number(const std::string& text, const std::string& what) {
+  char* end = nullptr;
+  errno = 0;
+  const long double v = std::strtold(text.c_str(), &end);
+  if (text.empty() || *end != '\0' || errno != 0 || !std::isfinite(v)) {
+    throw error::usage(what + " takes a number, not \"" + text + "\"");
   }
   return v;
 }
@@ -286,6 +305,21 @@ std::size_t read_command(command_line& line) {
   } else if (name == "nearest") {
     chosen.what = command::nearest;
     chosen.k = positive_integer(argument("a number of pairs"), "nearest");
+  } else if (name == "above") {
+    chosen.what = command::above;
+    chosen.distance = finite_number(argument("a distance"), "above");
+  } else if (name == "farthest") {
+    chosen.what = command::farthest;
+    chosen.k = positive_integer(argument("a number of pairs"), "farthest");
+  } else if (name == "between") {
+    chosen.what = command::between;
+    if (line.words.size() < 3) throw error::usage("between needs two distances A B");
+    chosen.distance = finite_number(line.words[1], "between");
+    chosen.upper = finite_number(line.words[2], "between");
+    if (chosen.distance > chosen.upper) {
+      throw error::usage("between takes A <= B, not " + line.words[1] + " > " + line.words[2]);
+    }
+    used = 3;
   } else if (name == "neighbours" || name == "neighbors") {
     chosen.what = command::neighbours;
   } else if (name == "histogram") {
@@ -316,7 +350,9 @@ void check_per_graph_options(const options& chosen) {
     throw error::usage("--among belongs to mates and closest");
   }
   if (chosen.min_given && chosen.what != command::below && chosen.what != command::nearest &&
-      chosen.what != command::neighbours && chosen.what != command::closest) {
+      chosen.what != command::neighbours && chosen.what != command::closest && !far_command(chosen.what)) {
+    // Kept word for word as it was before above, farthest and between took
+    // --min: scripts and tests match it.
     throw error::usage("--min belongs to below, nearest, neighbours and closest");
   }
   // The candidates of mates and closest come from geng by the edge count
@@ -334,6 +370,10 @@ void check_per_graph_options(const options& chosen) {
     throw error::usage("polynomial takes one polynomial: AC is two (give A, or A of the complement)");
   }
   if (chosen.min_given && split_run(chosen)) throw error::usage("--min is for a run in one pass, not in parts");
+  if (far_command(chosen.what) && split_run(chosen)) {
+    throw error::usage(std::string(far_name(chosen.what)) +
+                       " is for a run in one pass, not in parts (no --geng, --parts, --part or --checkpoint)");
+  }
   if (per_graph && (chosen.parts > 0 || chosen.part >= 0 || !chosen.checkpoint.empty() || chosen.geng_order > 0)) {
     const char* const names[] = {"polynomial", "mates", "closest"};
     const int which = chosen.what == command::polynomial ? 0 : chosen.what == command::mates ? 1 : 2;
@@ -409,7 +449,9 @@ void read_input_and_check(command_line& line, std::size_t used) {
   if (chosen.list && chosen.what != command::cospectral && chosen.what != command::energy) {
     throw error::usage("--list belongs to cospectral");
   }
-  if (chosen.count_only && chosen.what != command::below) throw error::usage("--count belongs to below");
+  if (chosen.count_only && chosen.what != command::below && !far_command(chosen.what)) {
+    throw error::usage("--count belongs to below, above, farthest and between");
+  }
   check_explain_options(chosen);
   check_per_graph_options(chosen);
   check_matrices(line);

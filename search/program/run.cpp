@@ -13,6 +13,7 @@
 #include "cluster/cluster_session.h"
 #include "commands/cospectral.h"
 #include "commands/energies.h"
+#include "commands/far_answers.h"
 #include "commands/cospectral_table.h"
 #include "commands/switching_classes.h"
 #include "commands/table_answers.h"
@@ -102,6 +103,11 @@ int dispatch(const options& chosen) {
     case command::neighbours:
     case command::histogram:
       answer_in_one_pass(chosen, input, chosen.threads, chosen.memory_bytes, printers.sinks());
+      break;
+    case command::above:
+    case command::farthest:
+    case command::between:
+      answer_far_in_one_pass(chosen, input, chosen.threads, chosen.memory_bytes, printers.pairs);
       break;
     case command::energy:
       answer_energies(chosen, input, chosen.threads, printers.energies);
@@ -198,6 +204,9 @@ int run_command_line(int argc, const char* const* argv, const cluster& ranks, pa
   } else if (ranks.size() > 1 || split_run(chosen)) {
     if (chosen.min_given) throw error::usage("--min is for a run in one pass, not under mpirun");
     if (chosen.explain) throw error::usage("--explain is for a run in one pass, not under mpirun");
+    if (far_command(chosen.what)) {
+      throw error::usage(std::string(far_name(chosen.what)) + " is for a run in one pass, not under mpirun");
+    }
     if (!chosen.merge_dirs.empty()) chosen = merged_run(chosen);
     // Rank 0 alone writes the results; under mpirun its standard output
     // is a pipe to mpirun, which reports no failed write, hence --output.
