@@ -327,7 +327,6 @@ void check_per_graph_options(const options& chosen) {
   if (chosen.what == command::polynomial && chosen.matrix == matrix_kind::generalized) {
     throw error::usage("polynomial takes one polynomial: AC is two (give A, or A of the complement)");
   }
-  if (chosen.min_given && split_run(chosen)) throw error::usage("--min is for a run in one pass, not in parts");
   if (per_graph && (chosen.parts > 0 || chosen.part >= 0 || !chosen.checkpoint.empty() || chosen.geng_order > 0)) {
     const char* const names[] = {"polynomial", "mates", "closest"};
     const int which = chosen.what == command::polynomial ? 0 : chosen.what == command::mates ? 1 : 2;

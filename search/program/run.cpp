@@ -186,7 +186,6 @@ int run_command_line(int argc, const char* const* argv, const cluster& ranks, pa
   if (chosen.what == command::polynomial || chosen.what == command::mates || chosen.what == command::closest) {
     answer_each_graph(chosen, ranks);
   } else if (ranks.size() > 1 || split_run(chosen)) {
-    if (chosen.min_given) throw error::usage("--min is for a run in one pass, not under mpirun");
     if (!chosen.merge_dirs.empty()) chosen = merged_run(chosen);
     // Rank 0 alone writes the results; under mpirun its standard output
     // is a pipe to mpirun, which reports no failed write, hence --output.

@@ -23,6 +23,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <string>
 #include <vector>
 
 #include "byte_layout.h"
@@ -72,9 +73,11 @@ spectral::layout::bytes projection_sample(const std::vector<std::int64_t>& sorte
 // Answers below D from the spectra of this rank's parts (mine; load(k)
 // gives part k's records, as often as asked), sent one part at a time, and
 // returns true; or returns false, before anything is sent, when the
-// busiest rank would receive more than half of --memory.  Collective.
+// busiest rank would receive more than half of --memory.  A listing's runs
+// go into spill_dir (pair_report.h).  Collective.
 bool split_below_by_projection(const run_request& chosen, const std::vector<int>& mine,
-                               const std::function<byte_buffer(int)>& load, const cluster& ranks, pair_sink& sink);
+                               const std::function<byte_buffer(int)>& load, const cluster& ranks,
+                               const std::string& spill_dir, pair_sink& sink);
 
 }  // namespace spectral::search
 

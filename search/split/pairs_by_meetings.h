@@ -6,15 +6,20 @@
 // those with one graph in each part (or all, for a part met alone): every
 // pair of graphs is found on exactly one rank.
 //
-// nearest K goes round as one process does (commands/nearest.h): the pairs
+// below lists its pairs through runs on the spill disk (pair_runs.h), so a
+// rank holds a bounded part of them however many there are.  nearest K
+// goes round as one process does (commands/nearest.h): the pairs
 // within the slack first; if fewer than K are surely among the K nearest,
 // the radius is the 2K-th least distance of a graph to its nearest other
 // graph (found over meetings of every part with every other), and then
-// doubles until K pairs are sure.
+// doubles until K pairs are sure.  --min D leaves out the pairs at d <= D
+// (plus the tolerance) as one pass does: below by its rule (kept_below),
+// nearest counting them as met but never keeping them.
 #ifndef SPECTRAL_SEARCH_SPLIT_PAIRS_BY_MEETINGS_H
 #define SPECTRAL_SEARCH_SPLIT_PAIRS_BY_MEETINGS_H
 
 #include <functional>
+#include <string>
 #include <vector>
 
 #include "cluster/cluster.h"
@@ -24,9 +29,11 @@
 namespace spectral::search {
 
 // mine: the parts this rank answers from; load(k) gives part k's records
-// (as often as asked).  chosen.what is below or nearest.
+// (as often as asked); a below listing's runs go into spill_dir
+// (pair_report.h).  chosen.what is below or nearest.
 void split_pairs_by_blocks(const run_request& chosen, const std::vector<int>& mine,
-                           const std::function<byte_buffer(int)>& load, const cluster& ranks, pair_sink& sink);
+                           const std::function<byte_buffer(int)>& load, const cluster& ranks,
+                           const std::string& spill_dir, pair_sink& sink);
 
 }  // namespace spectral::search
 
