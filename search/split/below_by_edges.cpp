@@ -119,7 +119,7 @@ bool below_by_edges(const run_request& chosen) {
 
 bool split_below_by_edges(const run_request& chosen, const std::vector<int>& mine,
                           const std::function<byte_buffer(int)>& load, const cluster& ranks,
-                          const std::string& spill_dir, pair_sink& sink) {
+                          const listing_spill& spill, pair_sink& sink) {
   const long double bound = below_bound(chosen.distance);
   std::uint64_t bytes = 0;
   const std::map<std::int64_t, edge_class> own = own_classes(mine, load, bytes);
@@ -138,7 +138,7 @@ bool split_below_by_edges(const run_request& chosen, const std::vector<int>& min
   }, received);
 
   // This rank's classes, their pairs.
-  report_pairs_below(chosen, std::move(received), {}, ranks, spill_dir, sink);
+  report_pairs_below(chosen, std::move(received), {}, ranks, spill, sink);
   return true;
 }
 

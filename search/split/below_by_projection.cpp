@@ -201,7 +201,7 @@ projection_slices slices_of(std::vector<std::int64_t> values, std::size_t slices
 
 bool split_below_by_projection(const run_request& chosen, const std::vector<int>& mine,
                                const std::function<byte_buffer(int)>& load, const cluster& ranks,
-                               const std::string& spill_dir, pair_sink& sink) {
+                               const listing_spill& spill, pair_sink& sink) {
   const long double bound = below_bound(chosen.distance);
   const std::int64_t reach = reach_for(bound);
   std::vector<std::int64_t> low;
@@ -219,7 +219,7 @@ bool split_below_by_projection(const run_request& chosen, const std::vector<int>
   const std::size_t rank = static_cast<std::size_t>(ranks.rank());
   report_pairs_below(chosen, std::move(received),
                      [&](const records::record& g) { return slices.owner(coordinate(g, c)) == rank; }, ranks,
-                     spill_dir, sink);
+                     spill, sink);
   return true;
 }
 

@@ -50,8 +50,8 @@ std::vector<labelled_pair> read_sent_pairs(const spectral::layout::bytes& in, st
   return pairs;
 }
 
-pair_runs runs_for(const run_request& chosen, const std::string& spill_dir) {
-  return pair_runs(chosen.threads, pair_run_sizes::within(chosen.memory_bytes), spill_dir, chosen.geng_order > 0);
+pair_runs runs_for(const run_request& chosen, const listing_spill& spill) {
+  return pair_runs(chosen.threads, pair_run_sizes::within(chosen.memory_bytes), spill.dir, chosen.geng_order > 0);
 }
 
 void add_split_pairs(const run_request& chosen, const std::vector<records::record>& graphs,
@@ -64,7 +64,7 @@ void add_split_pairs(const run_request& chosen, const std::vector<records::recor
 
 void report_pairs_below(const run_request& chosen, std::vector<byte_buffer> received,
                         const std::function<bool(const records::record&)>& owns_first, const cluster& ranks,
-                        const std::string& spill_dir, pair_sink& sink) {
+                        const listing_spill& spill, pair_sink& sink) {
   const long double bound = below_bound(chosen.distance);
   const long double floor = floor_of(chosen);
   std::vector<records::record> graphs = records::all_records(received, "an exchange");
@@ -80,7 +80,7 @@ void report_pairs_below(const run_request& chosen, std::vector<byte_buffer> rece
     write_split_pairs(chosen, count, {}, std::numeric_limits<std::uint64_t>::max(), ranks, sink);
     return;
   }
-  pair_runs runs = runs_for(chosen, spill_dir);
+  pair_runs runs = runs_for(chosen, spill);
   {
     const kd_index index(*table);
     for_pairs_below(*table, index, bound, floor, chosen.threads, whole_work, wanted, "pairs below",
@@ -92,8 +92,7 @@ void report_pairs_below(const run_request& chosen, std::vector<byte_buffer> rece
   table.reset();
   std::vector<records::record>().swap(graphs);
   std::vector<byte_buffer>().swap(received);
-  runs.finish();
-  write_pair_runs(chosen, runs, ranks, sink);
+  write_pair_runs(chosen, runs, spill, ranks, sink);
 }
 
 namespace {
@@ -146,7 +145,10 @@ void write_while_every_rank_has_one(std::vector<rank_stream>& from, bool by_form
 
 }  // namespace
 
-void write_pair_runs(const run_request& chosen, pair_runs& mine, const cluster& ranks, pair_sink& sink) {
+void write_pair_runs(const run_request& chosen, pair_runs& mine, const listing_spill& spill, const cluster& ranks,
+                     pair_sink& sink) {
+  mine.finish();
+  if (spill.observer != nullptr) spill.observer->before_pairs_merged(ranks.rank(), mine.runs_written());
   if (ranks.size() == 1) {
     for (labelled_pair p; mine.next(p);) sink.pair(p);
     return;

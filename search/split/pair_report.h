@@ -37,6 +37,7 @@
 #include "parts/part_records.h"
 #include "parts/run_request.h"
 #include "split/pair_runs.h"
+#include "split/part_observer.h"
 
 namespace spectral::search {
 
@@ -58,20 +59,27 @@ std::size_t whole_sent_pair(const unsigned char* p, std::size_t available);
 std::vector<labelled_pair> read_sent_pairs(const spectral::layout::bytes& in, std::size_t expected = 0);
 std::vector<labelled_pair> read_sent_pairs(spectral::layout::bytes&& in, std::size_t expected = 0) = delete;
 
-// The runs of a below listing on this rank, within --memory, in the spill
-// directory.
-pair_runs runs_for(const run_request& chosen, const std::string& spill_dir);
+// Where a rank's runs of a below listing go (its spill directory), and
+// who is told before they are merged (none: no one).
+struct listing_spill {
+  std::string dir;
+  part_observer* observer = nullptr;
+};
 
-// Every rank's runs (finished) to the sink on rank 0, in the order of
+// The runs of a below listing on this rank, within --memory.
+pair_runs runs_for(const run_request& chosen, const listing_spill& spill);
+
+// Every rank's runs, finished here, to the sink on rank 0 in the order of
 // pairs, a chunk of each rank's at a time.  Collective.
-void write_pair_runs(const run_request& chosen, pair_runs& mine, const cluster& ranks, pair_sink& sink);
+void write_pair_runs(const run_request& chosen, pair_runs& mine, const listing_spill& spill, const cluster& ranks,
+                     pair_sink& sink);
 
 // below D among the graphs this rank received (records of any parts, in
 // any order), those pairs kept whose first graph in the canonical order
 // this rank owns (empty: every pair), reported to rank 0.  Collective.
 void report_pairs_below(const run_request& chosen, std::vector<byte_buffer> received,
                         const std::function<bool(const records::record&)>& owns_first, const cluster& ranks,
-                        const std::string& spill_dir, pair_sink& sink);
+                        const listing_spill& spill, pair_sink& sink);
 
 // nearest's pairs, a few graphs at a time: each batch's pairs appended to
 // sent, then, collective, the `count` pairs of every rank handed on, at

@@ -211,7 +211,7 @@ double meeting_candidates::nearest_distance(std::uint64_t count) {
 // disk (pair_report.h).
 void below_by_meetings(const run_request& chosen, const std::vector<int>& mine,
                        const std::function<byte_buffer(int)>& load, const cluster& ranks,
-                       const std::string& spill_dir, pair_sink& sink) {
+                       const listing_spill& spill, pair_sink& sink) {
   const long double bound = below_bound(chosen.distance);
   const long double floor = floor_of(chosen);
   const bool from_geng = chosen.geng_order > 0;
@@ -225,7 +225,7 @@ void below_by_meetings(const run_request& chosen, const std::vector<int>& mine,
     write_split_pairs(chosen, count, {}, std::numeric_limits<std::uint64_t>::max(), ranks, sink);
     return;
   }
-  pair_runs runs = runs_for(chosen, spill_dir);
+  pair_runs runs = runs_for(chosen, spill);
   meet_parts(mine, load, false, ranks, "pairs below",
              [&](std::size_t, const byte_buffer& own, const byte_buffer* other, std::size_t) {
                const meeting_graphs met = graphs_of(own, other, from_geng);
@@ -236,17 +236,16 @@ void below_by_meetings(const run_request& chosen, const std::vector<int>& mine,
                                                    label_of(met.graphs[p.second])});
                                });
              });
-  runs.finish();
-  write_pair_runs(chosen, runs, ranks, sink);
+  write_pair_runs(chosen, runs, spill, ranks, sink);
 }
 
 }  // namespace
 
 void split_pairs_by_blocks(const run_request& chosen, const std::vector<int>& mine,
                            const std::function<byte_buffer(int)>& load, const cluster& ranks,
-                           const std::string& spill_dir, pair_sink& sink) {
+                           const listing_spill& spill, pair_sink& sink) {
   if (chosen.what == command::below) {
-    below_by_meetings(chosen, mine, load, ranks, spill_dir, sink);
+    below_by_meetings(chosen, mine, load, ranks, spill, sink);
     return;
   }
   std::uint64_t graphs = 0;

@@ -19,21 +19,21 @@
 #define SPECTRAL_SEARCH_SPLIT_PAIRS_BY_MEETINGS_H
 
 #include <functional>
-#include <string>
 #include <vector>
 
 #include "cluster/cluster.h"
 #include "commands/near_pairs.h"
 #include "parts/run_request.h"
+#include "split/pair_report.h"
 
 namespace spectral::search {
 
 // mine: the parts this rank answers from; load(k) gives part k's records
-// (as often as asked); a below listing's runs go into spill_dir
-// (pair_report.h).  chosen.what is below or nearest.
+// (as often as asked); a below listing's runs go to spill (pair_report.h).
+// chosen.what is below or nearest.
 void split_pairs_by_blocks(const run_request& chosen, const std::vector<int>& mine,
                            const std::function<byte_buffer(int)>& load, const cluster& ranks,
-                           const std::string& spill_dir, pair_sink& sink);
+                           const listing_spill& spill, pair_sink& sink);
 
 }  // namespace spectral::search
 
