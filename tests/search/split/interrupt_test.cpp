@@ -96,8 +96,7 @@ INSTANTIATE_TEST_SUITE_P(Signals, InterruptedSpill,
 // The same for a below listing stopped while its pairs wait in sorted runs
 // on the spill disk (180,000 pairs of 600 copies of one graph, far beyond
 // --memory), held before its merge: alone, and under mpirun with the
-// signal sent to every rank (the one edge class, and so every run, is
-// rank 0's).
+// signal sent to every rank.
 TEST(InterruptedPairRuns, EndsByTheSignalAndLeavesNoRun) {
   for (const bool under_mpirun : {false, true}) {
     if (under_mpirun && mpirun.empty()) continue;
@@ -110,7 +109,10 @@ TEST(InterruptedPairRuns, EndsByTheSignalAndLeavesNoRun) {
         under_mpirun ? "'" + mpirun + "' --allow-run-as-root --oversubscribe --mca btl_vader_single_copy_mechanism none" +
                            " --mca orte_tmpdir_base \"$PWD/ompi\" --mca odls_base_sigkill_timeout 10 -np 2 "
                      : std::string();
-    const std::string command = "below 1e-9 same.g6 --parts 3 --memory 0.0001 --spill spill --output results.txt";
+    // --memory 1: room for the spectra, so that the one edge class goes to
+    // rank 0 whichever rank computed its parts, and a quarter of it (the
+    // floor of 1 MiB) for the 24 MB the pairs take to sort.
+    const std::string command = "below 1e-9 same.g6 --parts 3 --memory 1 --spill spill --output results.txt";
     const run_result r = dir.run(
         "SPECTRAL_SEARCH_HOLD_RANK=0 SPECTRAL_SEARCH_HOLD_BEFORE_MERGE=1 SPECTRAL_SEARCH_HOLD_FIFO=gate " + launcher +
         search_with_hooks + command + " & job=$!\n" +
