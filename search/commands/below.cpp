@@ -21,12 +21,12 @@ long double below_bound(long double d) { return d - distance_tolerance; }
 
 long double above_bound(long double d) { return d + distance_tolerance; }
 
-std::vector<table_pair> pairs_below(const search_points& table, const kd_index& index, long double bound, int threads,
-                                    task_share share, const pair_filter& wanted, const char* label,
-                                    long double floor) {
+void for_pairs_below(const search_points& table, const kd_index& index, long double bound, long double floor,
+                     int threads, task_share share, const pair_filter& wanted, const char* label,
+                     const std::function<void(const table_pair&, int)>& take) {
   const double radius = static_cast<double>(bound) + table.slack();
-  return pairs_within(table, index, radius, [bound, floor](long double d) { return d < bound && d > floor; }, share,
-                      threads, label, wanted);
+  for_pairs_within(table, index, radius, [bound, floor](long double d) { return kept_below(d, bound, floor); }, share,
+                   threads, label, wanted, take);
 }
 
 namespace {
@@ -38,7 +38,7 @@ std::vector<table_pair> held_below(const equal_spectra& groups, const kd_index& 
   std::atomic<std::uint64_t> held{0};
   std::vector<std::vector<table_pair>> parts(static_cast<std::size_t>(threads));
   const double radius = static_cast<double>(bound) + groups.slack();
-  for_pairs_within(groups, index, radius, [bound, floor](long double d) { return d < bound && d > floor; }, share,
+  for_pairs_within(groups, index, radius, [bound, floor](long double d) { return kept_below(d, bound, floor); }, share,
                    threads, "pairs below", {}, [&](const table_pair& p, int worker) {
                      if (held.fetch_add(1, std::memory_order_relaxed) >= most) refuse_memory();
                      parts[static_cast<std::size_t>(worker)].push_back(p);
@@ -69,7 +69,7 @@ std::uint64_t wanted_weight(const equal_spectra& groups, std::size_t x, std::siz
 }  // namespace
 
 std::uint64_t count_below(const search_points& table, long double bound, int threads, const pair_filter& wanted,
-                          const char* label) {
+                          const char* label, long double floor) {
   const equal_spectra groups(table);
   const kd_index index(groups);
   const auto weight = [&](std::size_t x, std::size_t y) -> std::uint64_t {
@@ -79,13 +79,14 @@ std::uint64_t count_below(const search_points& table, long double bound, int thr
   };
   std::vector<std::uint64_t> found(static_cast<std::size_t>(threads), 0);
   const double radius = static_cast<double>(bound) + groups.slack();
-  for_pairs_within(groups, index, radius, [bound](long double e) { return e < bound; }, whole_work, threads,
-                   label, {}, [&](const table_pair& p, int worker) {
+  for_pairs_within(groups, index, radius, [bound, floor](long double e) { return kept_below(e, bound, floor); },
+                   whole_work, threads, label, {}, [&](const table_pair& p, int worker) {
                      found[static_cast<std::size_t>(worker)] += weight(p.first, p.second);
                    });
   std::uint64_t count = 0;
   for (const std::uint64_t n : found) count += n;
-  if (0 < bound) {
+  // The pairs within a group are at distance exactly 0.
+  if (kept_below(0, bound, floor)) {
     for (std::size_t g = 0; g < groups.size(); ++g) {
       if (groups.group_size(g) > 1) count += weight(g, g);
     }
@@ -108,7 +109,7 @@ void below_pairs(const equal_spectra& groups, const kd_index& index, const graph
   if (!ranks.is_root()) return;
   if (pairs.size() > memory_bytes / held_pair_bytes) refuse_memory();
   // The pairs within a group are at distance exactly 0.
-  expand_pairs(groups, std::move(pairs), 0 < bound && 0 > floor, names, std::numeric_limits<std::uint64_t>::max(), emit);
+  expand_pairs(groups, std::move(pairs), kept_below(0, bound, floor), names, std::numeric_limits<std::uint64_t>::max(), emit);
 }
 
 std::uint64_t below_count(const equal_spectra& groups, const kd_index& index, long double d, int threads,
@@ -116,13 +117,13 @@ std::uint64_t below_count(const equal_spectra& groups, const kd_index& index, lo
   const long double bound = below_bound(d);
   std::vector<std::uint64_t> found(static_cast<std::size_t>(threads), 0);
   const double radius = static_cast<double>(bound) + groups.slack();
-  for_pairs_within(groups, index, radius, [bound, floor](long double e) { return e < bound && e > floor; },
+  for_pairs_within(groups, index, radius, [bound, floor](long double e) { return kept_below(e, bound, floor); },
                    share_of(ranks), threads, "pairs below", {}, [&](const table_pair& p, int worker) {
                      found[static_cast<std::size_t>(worker)] += member_weight(groups, p);
                    });
   std::uint64_t mine = 0;
   for (const std::uint64_t n : found) mine += n;
-  return sum_over_ranks(ranks, {mine})[0] + (0 < bound && 0 > floor ? groups.pairs_within_groups() : 0);
+  return sum_over_ranks(ranks, {mine})[0] + (kept_below(0, bound, floor) ? groups.pairs_within_groups() : 0);
 }
 
 }  // namespace spectral::search

@@ -10,6 +10,7 @@
 
 #include "cluster/cluster.h"
 #include "commands/near_pairs.h"
+#include "commands/question.h"
 #include "input/graph_names.h"
 #include "points/equal_spectra.h"
 #include "points/kd_index.h"
@@ -28,12 +29,24 @@ long double below_bound(long double d);
 long double above_bound(long double d);
 constexpr long double no_floor = -std::numeric_limits<long double>::infinity();
 
-// Every pair (i, j), i < j, of share's tasks that the filter wants, at
-// exact distance below bound and above floor; unsorted.  Every candidate lies within
-// bound + slack in double.  label (if any) names the progress shown.
-std::vector<table_pair> pairs_below(const search_points& table, const kd_index& index, long double bound, int threads,
-                                    task_share share = whole_work, const pair_filter& wanted = {},
-                                    const char* label = "pairs below", long double floor = no_floor);
+// Whether below keeps a pair at exact distance d: floor < d < bound, bound
+// from below_bound and floor from above_bound (or no_floor).  The one rule
+// of every below, in one pass or split.
+inline bool kept_below(long double d, long double bound, long double floor) { return d < bound && d > floor; }
+
+// The floor a question asks for: above_bound of --min, or no_floor.
+inline long double floor_of(const question& chosen) {
+  return chosen.min_given ? above_bound(chosen.min_distance) : no_floor;
+}
+
+// Calls take(pair, worker) for every pair (i, j), i < j, of share's tasks
+// that the filter wants, at exact distance below bound and above floor
+// (kept_below), worker being the thread that found it; in no order.  Every
+// candidate lies within bound + slack in double.  label (if any) names the
+// progress shown.
+void for_pairs_below(const search_points& table, const kd_index& index, long double bound, long double floor,
+                     int threads, task_share share, const pair_filter& wanted, const char* label,
+                     const std::function<void(const table_pair&, int)>& take);
 
 // below D over the groups of equal spectra of a table every rank holds
 // (index: over the groups), each rank taking its share of the group
@@ -56,11 +69,11 @@ std::uint64_t below_count(const equal_spectra& groups, const kd_index& index, lo
 [[noreturn]] void refuse_memory();
 
 // How many pairs (i, j), i < j, of a table's graphs that the filter wants
-// lie at exact distance below bound: counted over the table's groups of
-// equal spectra, holding no pair (with a filter, asking it of every pair
-// of graphs a group pair stands for).
+// lie at exact distance below bound and above floor: counted over the
+// table's groups of equal spectra, holding no pair (with a filter, asking
+// it of every pair of graphs a group pair stands for).
 std::uint64_t count_below(const search_points& table, long double bound, int threads, const pair_filter& wanted,
-                          const char* label = "pairs below");
+                          const char* label = "pairs below", long double floor = no_floor);
 
 // What one group pair held costs: itself, and as much again while the
 // vector it is in grows.

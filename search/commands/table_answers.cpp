@@ -30,7 +30,7 @@ void answer_in_one_pass(const question& chosen, graph_input& input, int threads,
 void answer_on_table(const question& chosen, const search_points& table, const graph_names& names, int threads,
                      std::uint64_t memory_bytes, const cluster& ranks, const answer_sinks& sinks) {
   check_table_size(table);
-  const long double floor = chosen.min_given ? above_bound(chosen.min_distance) : no_floor;
+  const long double floor = floor_of(chosen);
   if (chosen.what == command::neighbours) {
     const kd_index index(table);
     const std::vector<nearest_mates> answers = neighbours_of(table, index, threads, ranks, floor);

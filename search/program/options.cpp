@@ -369,7 +369,6 @@ void check_per_graph_options(const options& chosen) {
   if (chosen.what == command::polynomial && chosen.matrix == matrix_kind::generalized) {
     throw error::usage("polynomial takes one polynomial: AC is two (give A, or A of the complement)");
   }
-  if (chosen.min_given && split_run(chosen)) throw error::usage("--min is for a run in one pass, not in parts");
   if (far_command(chosen.what) && split_run(chosen)) {
     throw error::usage(std::string(far_name(chosen.what)) +
                        " is for a run in one pass, not in parts (no --geng, --parts, --part or --checkpoint)");

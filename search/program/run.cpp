@@ -202,7 +202,6 @@ int run_command_line(int argc, const char* const* argv, const cluster& ranks, pa
   if (chosen.what == command::polynomial || chosen.what == command::mates || chosen.what == command::closest) {
     answer_each_graph(chosen, ranks);
   } else if (ranks.size() > 1 || split_run(chosen)) {
-    if (chosen.min_given) throw error::usage("--min is for a run in one pass, not under mpirun");
     if (chosen.explain) throw error::usage("--explain is for a run in one pass, not under mpirun");
     if (far_command(chosen.what)) {
       throw error::usage(std::string(far_name(chosen.what)) + " is for a run in one pass, not under mpirun");

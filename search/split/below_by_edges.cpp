@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <string>
+#include <utility>
 
 #include "arithmetic/exact_spectrum.h"
 #include "commands/below.h"
@@ -117,7 +118,8 @@ bool below_by_edges(const run_request& chosen) {
 }
 
 bool split_below_by_edges(const run_request& chosen, const std::vector<int>& mine,
-                          const std::function<byte_buffer(int)>& load, const cluster& ranks, pair_sink& sink) {
+                          const std::function<byte_buffer(int)>& load, const cluster& ranks,
+                          const listing_spill& spill, pair_sink& sink) {
   const long double bound = below_bound(chosen.distance);
   std::uint64_t bytes = 0;
   const std::map<std::int64_t, edge_class> own = own_classes(mine, load, bytes);
@@ -136,7 +138,7 @@ bool split_below_by_edges(const run_request& chosen, const std::vector<int>& min
   }, received);
 
   // This rank's classes, their pairs.
-  report_pairs_below(chosen, received, {}, ranks, sink);
+  report_pairs_below(chosen, std::move(received), {}, ranks, spill, sink);
   return true;
 }
 

@@ -32,6 +32,7 @@
 #include "cluster/cluster.h"
 #include "commands/near_pairs.h"
 #include "parts/run_request.h"
+#include "split/pair_report.h"
 
 namespace spectral::search {
 
@@ -61,9 +62,11 @@ bool below_by_edges(const run_request& chosen);
 // Answers below D by edge classes and returns true, or returns false when
 // the spectra do not separate the classes or the busiest rank's share
 // would outgrow half of --memory.  mine: this rank's parts; load(k) gives
-// part k's records (as often as asked).  Collective.
+// part k's records (as often as asked); a listing's runs go to spill
+// (pair_report.h).  Collective.
 bool split_below_by_edges(const run_request& chosen, const std::vector<int>& mine,
-                          const std::function<byte_buffer(int)>& load, const cluster& ranks, pair_sink& sink);
+                          const std::function<byte_buffer(int)>& load, const cluster& ranks,
+                          const listing_spill& spill, pair_sink& sink);
 
 }  // namespace spectral::search
 

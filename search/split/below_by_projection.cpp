@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <utility>
 
 #include "arithmetic/exact_spectrum.h"
 #include "arithmetic/graph.h"
@@ -199,7 +200,8 @@ projection_slices slices_of(std::vector<std::int64_t> values, std::size_t slices
 }
 
 bool split_below_by_projection(const run_request& chosen, const std::vector<int>& mine,
-                               const std::function<byte_buffer(int)>& load, const cluster& ranks, pair_sink& sink) {
+                               const std::function<byte_buffer(int)>& load, const cluster& ranks,
+                               const listing_spill& spill, pair_sink& sink) {
   const long double bound = below_bound(chosen.distance);
   const std::int64_t reach = reach_for(bound);
   std::vector<std::int64_t> low;
@@ -215,8 +217,9 @@ bool split_below_by_projection(const run_request& chosen, const std::vector<int>
   }, received);
   // The rank of a pair's first graph's slice alone keeps it.
   const std::size_t rank = static_cast<std::size_t>(ranks.rank());
-  report_pairs_below(chosen, received, [&](const records::record& g) { return slices.owner(coordinate(g, c)) == rank; },
-                     ranks, sink);
+  report_pairs_below(chosen, std::move(received),
+                     [&](const records::record& g) { return slices.owner(coordinate(g, c)) == rank; }, ranks,
+                     spill, sink);
   return true;
 }
 

@@ -29,6 +29,7 @@
 #include "cluster/cluster.h"
 #include "commands/near_pairs.h"
 #include "parts/run_request.h"
+#include "split/pair_report.h"
 
 namespace spectral::search {
 
@@ -72,9 +73,11 @@ spectral::layout::bytes projection_sample(const std::vector<std::int64_t>& sorte
 // Answers below D from the spectra of this rank's parts (mine; load(k)
 // gives part k's records, as often as asked), sent one part at a time, and
 // returns true; or returns false, before anything is sent, when the
-// busiest rank would receive more than half of --memory.  Collective.
+// busiest rank would receive more than half of --memory.  A listing's runs
+// go to spill (pair_report.h).  Collective.
 bool split_below_by_projection(const run_request& chosen, const std::vector<int>& mine,
-                               const std::function<byte_buffer(int)>& load, const cluster& ranks, pair_sink& sink);
+                               const std::function<byte_buffer(int)>& load, const cluster& ranks,
+                               const listing_spill& spill, pair_sink& sink);
 
 }  // namespace spectral::search
 

@@ -29,6 +29,9 @@ constexpr std::size_t form_offset = 18;
 inline graph_label label_of(const records::record& r) { return {r.number, r.position, r.name}; }
 
 void append_label(spectral::layout::bytes& out, const graph_label& g);
+// The bytes of the label at p, or 0 when the `available` bytes there do
+// not hold all of it.
+std::size_t whole_label(const unsigned char* p, std::size_t available);
 // The label at `at`, its form pointing into in; returns where the next
 // field begins.  Throws spectral::error (a failure) for a label cut short.
 std::size_t read_label(const spectral::layout::bytes& in, std::size_t at, graph_label& g);

@@ -5,6 +5,7 @@
 #include <limits>
 #include <string>
 
+#include "commands/below.h"
 #include "error.h"
 #include "parts/part_meetings.h"
 #include "parts/part_records.h"
@@ -59,11 +60,12 @@ void fold(held_answer& a, const nearest_mates& met, const label_at& met_label, c
 }
 
 // The graphs of `own` met with those of `other` (or with themselves alone,
-// other null): for every graph of own, its nearest graphs among the two,
-// folded into its answer.  With other_answers, other's graphs are
-// answered too.
+// other null): for every graph of own, its nearest graphs among the two
+// (above the floor, with --min), folded into its answer.  With
+// other_answers, other's graphs are answered too.
 void meet(const part_graphs& own, std::vector<held_answer>& own_answers, const part_graphs* other,
-          std::vector<held_answer>* other_answers, int dimension, int threads, const graph_order& order) {
+          std::vector<held_answer>* other_answers, int dimension, int threads, long double floor,
+          const graph_order& order) {
   spectra_table table(dimension);
   const auto add = [&](const part_graphs& part) {
     for (std::size_t g = 0; g < part.labels.size(); ++g) {
@@ -77,7 +79,7 @@ void meet(const part_graphs& own, std::vector<held_answer>& own_answers, const p
   const kd_index index(table);
   std::vector<std::uint32_t> graphs(answered);
   for (std::size_t g = 0; g < answered; ++g) graphs[g] = static_cast<std::uint32_t>(g);
-  const std::vector<nearest_mates> found = nearest_mates_of(table, index, graphs, threads, nullptr);
+  const std::vector<nearest_mates> found = nearest_mates_of(table, index, graphs, threads, nullptr, floor);
   const auto label_at = [&](std::uint32_t h) -> const kept_label& {
     return h < own_count ? own.labels[h] : other->labels[h - own_count];
   };
@@ -242,6 +244,7 @@ std::size_t read_answer_line(const spectral::layout::bytes& in, std::size_t at, 
 void split_neighbours(const run_request& chosen, const std::vector<int>& mine,
                       const std::function<byte_buffer(int)>& load, const cluster& ranks, neighbour_sink& sink) {
   const graph_order order{chosen.geng_order > 0};
+  const long double floor = floor_of(chosen);
   // The answers of this rank's graphs, part by part; the number of graphs
   // and the largest order over every rank.
   std::vector<std::vector<held_answer>> answers;
@@ -260,11 +263,12 @@ void split_neighbours(const run_request& chosen, const std::vector<int>& mine,
              [&](std::size_t a, const byte_buffer& own, const byte_buffer* other, std::size_t b) {
                const part_graphs rows = read_part(own);
                if (other == nullptr) {
-                 meet(rows, answers[a], nullptr, nullptr, dimension, chosen.threads, order);
+                 meet(rows, answers[a], nullptr, nullptr, dimension, chosen.threads, floor, order);
                  return;
                }
                const part_graphs them = read_part(*other);
-               meet(rows, answers[a], &them, b == no_part ? nullptr : &answers[b], dimension, chosen.threads, order);
+               meet(rows, answers[a], &them, b == no_part ? nullptr : &answers[b], dimension, chosen.threads, floor,
+                    order);
              });
 
   const std::vector<answer_line> lines = lines_of(mine, load, answers, order);

@@ -9,7 +9,8 @@
 // the graphs of a (and of b, when b is the rank's own too): the least exact
 // distance from g over a and b, and every graph at it, is found as one
 // process finds it over all graphs (commands/neighbours.h), and the least
-// over all meetings, with every graph at it, is the answer over all graphs.
+// over all meetings, with every graph at it, is the answer over all graphs
+// (with --min, the least above the floor in each meeting, and so over all).
 // Rank 0 then merges the ranks' answers in the canonical order
 // (canonical_order.h), a bounded number of lines from each rank at a time,
 // and hands them to the sink.

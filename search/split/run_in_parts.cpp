@@ -246,9 +246,11 @@ void answer_command(const run_request& chosen, const std::vector<int>& mine, par
   } else if (chosen.what == command::below) {
     // By edge class, else by projection, each while the busiest rank's
     // share fits in half of --memory; else two parts at a time.
-    if (below_by_edges(chosen) && split_below_by_edges(chosen, mine, copy, ranks, sinks.pairs)) return;
-    if (split_below_by_projection(chosen, mine, copy, ranks, sinks.pairs)) return;
-    split_pairs_by_blocks(chosen, mine, copy, ranks, sinks.pairs);
+    // A listing's pairs go through runs on the spill disk.
+    const listing_spill spill{settings.spill_dir, settings.observer};
+    if (below_by_edges(chosen) && split_below_by_edges(chosen, mine, copy, ranks, spill, sinks.pairs)) return;
+    if (split_below_by_projection(chosen, mine, copy, ranks, spill, sinks.pairs)) return;
+    split_pairs_by_blocks(chosen, mine, copy, ranks, spill, sinks.pairs);
   } else if (!fits_one_rank(chosen, mine, [&](int k) { return store.size_of(k); }, ranks)) {
     // Spectra that together outgrow what a rank may hold: two parts at a
     // time.  (Within it, every rank searching one table of all is the
@@ -256,7 +258,7 @@ void answer_command(const run_request& chosen, const std::vector<int>& mine, par
     if (chosen.what == command::neighbours) {
       split_neighbours(chosen, mine, copy, ranks, sinks.neighbours);
     } else {
-      split_pairs_by_blocks(chosen, mine, copy, ranks, sinks.pairs);
+      split_pairs_by_blocks(chosen, mine, copy, ranks, {settings.spill_dir, settings.observer}, sinks.pairs);
     }
   } else {
     std::vector<byte_buffer> parts;

@@ -337,7 +337,6 @@ TEST(PerGraph, BadCommandLinesAreRefused) {
       {"mates --parts 2 q.g6", "mates reads its graphs in one pass: no --parts, --part, --checkpoint or --geng"},
       {"below 1 --min x q.g6", "--min takes a number, not \"x\""},
       {"cospectral --min 0 q.g6", "--min belongs to below, nearest, neighbours and closest"},
-      {"nearest 3 --min 0 --parts 2 q.g6", "--min is for a run in one pass, not in parts"},
       {"closest 0 q.g6", "closest takes a positive whole number, not \"0\""},
       {"closest q.g6", "closest takes a positive whole number, not \"q.g6\""},
       {"mates big.g6", "graph 1 has 33 vertices: nauty-geng makes graphs of at most 32 (give the candidates with --among)"},

@@ -1,5 +1,5 @@
 // A run in parts stopped by SIGINT, SIGTERM or SIGHUP while its parts are
-// spilled to --spill: it ends by that signal, says so, and leaves no file
+// spilled to --spill (or a below listing's pairs, in sorted runs): it ends by that signal, says so, and leaves no file
 // behind, neither in the spill directory nor beside --output, whose earlier
 // file stays as it was.  Under mpirun every rank is sent the signal, as
 // mpirun sends its ranks SIGTERM, and each clears up its own files (the
@@ -92,5 +92,45 @@ INSTANTIATE_TEST_SUITE_P(Signals, InterruptedSpill,
                                            interrupt_case{"SIGTERM_to_every_rank", SIGTERM, true, false},
                                            interrupt_case{"SIGINT_to_mpirun", SIGINT, true, true}),
                          [](const ::testing::TestParamInfo<interrupt_case>& info) { return std::string(info.param.name); });
+
+// The same for a below listing stopped while its pairs wait in sorted runs
+// on the spill disk (180,000 pairs of 600 copies of one graph, far beyond
+// --memory), held before its merge: alone, and under mpirun with the
+// signal sent to every rank.
+TEST(InterruptedPairRuns, EndsByTheSignalAndLeavesNoRun) {
+  for (const bool under_mpirun : {false, true}) {
+    if (under_mpirun && mpirun.empty()) continue;
+    scratch dir;
+    std::string copies;
+    for (int k = 0; k < 600; ++k) copies += "A_\n";
+    dir.write("same.g6", copies);
+    ASSERT_EQ(dir.run("mkdir spill ompi && mkfifo gate").status, 0);
+    const std::string launcher =
+        under_mpirun ? "'" + mpirun + "' --allow-run-as-root --oversubscribe --mca btl_vader_single_copy_mechanism none" +
+                           " --mca orte_tmpdir_base \"$PWD/ompi\" --mca odls_base_sigkill_timeout 10 -np 2 "
+                     : std::string();
+    // --memory 1: room for the spectra, so that the one edge class goes to
+    // rank 0 whichever rank computed its parts, and a quarter of it (the
+    // floor of 1 MiB) for the 24 MB the pairs take to sort.
+    const std::string command = "below 1e-9 same.g6 --parts 3 --memory 1 --spill spill --output results.txt";
+    const run_result r = dir.run(
+        "SPECTRAL_SEARCH_HOLD_RANK=0 SPECTRAL_SEARCH_HOLD_BEFORE_MERGE=1 SPECTRAL_SEARCH_HOLD_FIFO=gate " + launcher +
+        search_with_hooks + command + " & job=$!\n" +
+        "exec 3> gate\n"
+        "ls -A spill/* > held_spill\n" +
+        (under_mpirun ? "kill -TERM $(pgrep -P $job)\n" : "kill -TERM $job\n") +
+        "wait $job; echo \"status $?\"\n"
+        "exec 3>&-");
+    EXPECT_NE(dir.read("held_spill").find("run-"), std::string::npos) << under_mpirun << dir.read("held_spill");
+    if (under_mpirun) {
+      EXPECT_EQ(r.out.find("status 0\n"), std::string::npos) << r.out;
+    } else {
+      EXPECT_EQ(r.out, "status " + std::to_string(128 + SIGTERM) + "\n") << r.err;
+    }
+    EXPECT_NE(r.err.find("spectral_search: interrupted; temporary files removed"), std::string::npos) << r.err;
+    EXPECT_EQ(dir.run("ls -A spill").out, "") << under_mpirun << ": left in the spill directory";
+    EXPECT_EQ(dir.run("ls -A | grep -c results").out, "0\n") << "a file of --output is left";
+  }
+}
 
 }  // namespace

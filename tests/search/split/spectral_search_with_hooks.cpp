@@ -12,7 +12,11 @@
 //                                       it holds N parts in its spill buckets
 //                                       (a run without --checkpoint), where a
 //                                       test may interrupt it while it spills
+//   SPECTRAL_SEARCH_HOLD_BEFORE_MERGE=1 ... not before its first part but once
+//                                       it has written a below listing's runs,
+//                                       before it merges them
 #include <csignal>
+#include <cstdint>
 #include <cstdlib>
 #include <fstream>
 #include <string>
@@ -32,10 +36,15 @@ class hooks_from_environment : public part_observer {
     if (const char* rank = std::getenv("SPECTRAL_SEARCH_HOLD_RANK")) hold_rank_ = std::atoi(rank);
     if (const char* fifo = std::getenv("SPECTRAL_SEARCH_HOLD_FIFO")) hold_fifo_ = fifo;
     if (const char* n = std::getenv("SPECTRAL_SEARCH_HOLD_AFTER_PARTS")) hold_after_parts_ = std::atoi(n);
+    if (const char* on = std::getenv("SPECTRAL_SEARCH_HOLD_BEFORE_MERGE")) hold_before_merge_ = std::atoi(on) != 0;
   }
 
   void before_first_part(int rank) override {
-    if (rank == hold_rank_ && hold_after_parts_ == 0) wait_for_writer(hold_fifo_);
+    if (rank == hold_rank_ && hold_after_parts_ == 0 && !hold_before_merge_) wait_for_writer(hold_fifo_);
+  }
+
+  void before_pairs_merged(int rank, std::uint64_t) override {
+    if (rank == hold_rank_ && hold_before_merge_) wait_for_writer(hold_fifo_);
   }
 
   void after_part_held(int rank, int count) override {
@@ -61,6 +70,7 @@ class hooks_from_environment : public part_observer {
   int kill_rank_ = -1;        // -1: every rank
   int hold_rank_ = -1;        // -1: none
   int hold_after_parts_ = 0;  // 0: hold before the first part
+  bool hold_before_merge_ = false;
   std::string hold_fifo_;
 };
 

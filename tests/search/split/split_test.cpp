@@ -149,7 +149,17 @@ INSTANTIATE_TEST_SUITE_P(
                       split_case{"neighbours --matrix L graphs.g6"}, split_case{"neighbours --matrix Q graphs.g6"},
                       split_case{"histogram 0.5 --matrix A graphs.g6"},
                       split_case{"histogram 0.5 --matrix L graphs.g6"},
-                      split_case{"histogram 0.5 --matrix Q graphs.g6"}));
+                      split_case{"histogram 0.5 --matrix Q graphs.g6"},
+                      // --min: the floor on every split engine, at 0 (the
+                      // cospectral pairs left out) and above it.
+                      split_case{"below 1 --min 0 --matrix A graphs.g6"},
+                      split_case{"below 2 --min 0.5 --matrix Q graphs.g6"},
+                      split_case{"below 2 --min 0 --count --matrix Q graphs.g6"},
+                      split_case{"below 3 --min 0.5 --count --matrix A graphs.g6"},
+                      split_case{"nearest 25 --min 0 --matrix A graphs.g6"},
+                      split_case{"nearest 25 --min 0.5 --matrix Q graphs.g6"},
+                      split_case{"neighbours --min 0 --matrix Q graphs.g6"},
+                      split_case{"neighbours --min 0.5 --matrix A graphs.g6"}));
 
 // The part files of a checkpoint, by name, with their modification times.
 std::map<std::string, std::int64_t> part_files(const scratch& dir, const std::string& checkpoint, int m) {
@@ -191,6 +201,30 @@ TEST(Resume, AKilledRunRestartedFinishesOnlyTheMissingParts) {
   const run_result again = dir.run(search + command);
   EXPECT_EQ(again.out, plain.out);
   EXPECT_NE(again.err.find("parts already finished: 7 of 7"), std::string::npos) << again.err;
+}
+
+// The floor is part of a checkpointed run: a run with another floor, or
+// none, is refused; the same floor resumes (after a kill) and merges to
+// the single pass's output.
+TEST(Resume, TheFloorIsPartOfTheRun) {
+  scratch dir;
+  write_inputs(dir);
+  const std::string floor = "nearest 25 --min 0 --matrix A graphs.g6 --parts 5";
+  const run_result plain = dir.run(search + "nearest 25 --min 0 --matrix A graphs.g6");
+  ASSERT_EQ(plain.status, 0) << plain.err;
+  const run_result killed = dir.run("SPECTRAL_SEARCH_KILL_AFTER_PARTS=2 " + search_with_hooks + floor + " --checkpoint ck");
+  EXPECT_EQ(killed.status, 128 + 9);
+  for (const std::string other : {"nearest 25 --min 0.5 --matrix A graphs.g6 --parts 5",
+                                  "nearest 25 --matrix A graphs.g6 --parts 5"}) {
+    const run_result r = dir.run(search + other + " --checkpoint ck");
+    EXPECT_EQ(r.status, 2) << other;
+    EXPECT_NE(r.err.find("belongs to another run"), std::string::npos) << other << "\n" << r.err;
+  }
+  const run_result resumed = dir.run(search + floor + " --checkpoint ck");
+  EXPECT_EQ(resumed.status, 0) << resumed.err;
+  EXPECT_EQ(resumed.out, plain.out);
+  EXPECT_NE(resumed.err.find("parts already finished: 2 of 5"), std::string::npos) << resumed.err;
+  EXPECT_EQ(dir.run(search + "merge ck").out, plain.out);
 }
 
 // Every rank of four killed after its first part: the job ends with one to
