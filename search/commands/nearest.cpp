@@ -63,11 +63,20 @@ class table_candidates : public nearest_candidates {
     return {totals[0] + within, totals[1] + groups_.pairs_within_groups()};
   }
 
+  // With many more groups than count, only every stride-th group of the
+  // search order is asked for its nearest other, and the estimate is the
+  // (count / stride)-th least of theirs: the least nearest distances of a
+  // sample spread evenly over the classes stand for those of all, and
+  // the search only needs an estimate (search_nearest widens the radius
+  // until the pairs surely in suffice, whatever it started from).  At 10
+  // vertices this asks 64 count groups, not 12 million.
   double nearest_distance(std::uint64_t count) override {
-    const row_share rows(groups_.size(), share_);
+    const std::size_t stride = sample_stride(count);
+    const row_share rows((groups_.size() + stride - 1) / stride, share_);
     std::vector<double> mine(rows.count());
     spectral::console::progress_meter shown("nearest neighbours", mine.size());
     const std::vector<std::uint32_t> order = index_.search_order();
+    count = (count + stride - 1) / stride;
     // With a floor of 0 or more the pairs within a group (at 0) are not
     // wanted: each graph counts at its nearest other group, and only when
     // that lies above the floor (the radius search then starts near the
@@ -75,14 +84,14 @@ class table_candidates : public nearest_candidates {
     const bool floored = !(0 > floor_);
     for_each_range(threads_, mine.size(), 1024, [&](std::size_t first, std::size_t last, int) {
       for (std::size_t k = first; k < last; ++k) {
-        const std::uint32_t g = order[rows.row(k)];
+        const std::uint32_t g = order[rows.row(k) * stride];
         mine[k] = groups_.group_size(g) > 1 && !floored ? 0.0 : index_.nearest_other(g);
       }
     }, &shown);
     // Every graph of a group has its nearest other at 0, or with a floor
     // at the group's nearest other group.
     for (std::size_t k = 0, held_rows = mine.size(); k < held_rows; ++k) {
-      const std::uint64_t m = groups_.group_size(order[rows.row(k)]);
+      const std::uint64_t m = groups_.group_size(order[rows.row(k) * stride]);
       const double nearest = floored ? mine[k] : 0.0;
       if (m > 1) mine.insert(mine.end(), static_cast<std::size_t>(std::min(m, count) - 1), nearest);
     }
@@ -96,6 +105,14 @@ class table_candidates : public nearest_candidates {
   std::vector<table_pair> held;
 
  private:
+  // 1 (every group) unless there are at least twice sampled_per_count *
+  // count groups.
+  std::size_t sample_stride(std::uint64_t count) const {
+    const std::uint64_t sample = sampled_per_count * std::max<std::uint64_t>(count, 1);
+    return groups_.size() >= 2 * sample ? static_cast<std::size_t>(groups_.size() / sample) : 1;
+  }
+  static constexpr std::uint64_t sampled_per_count = 64;
+
   // A worker's group pairs are cut down to those that may count once
   // there are this many, and again at twice as many as were left.
   static constexpr std::size_t first_limit = 1 << 16;

@@ -9,8 +9,9 @@
 // r + 2 slack in double.  So: a first round at r = 0 (the slack only: from
 // 9 vertices on the cospectral pairs alone often fill K, and a radius that
 // small is far cheaper than a nearest-neighbour query for every graph);
-// then r the 2K-th least nearest distance; then r doubled until K pairs
-// (or all of them) are in.
+// then r the 2K-th least nearest distance (estimated from a sample of the
+// graphs when there are many: a round that falls short only doubles r);
+// then r doubled until K pairs (or all of them) are in.
 #ifndef SPECTRAL_SEARCH_COMMANDS_NEAREST_H
 #define SPECTRAL_SEARCH_COMMANDS_NEAREST_H
 
@@ -43,7 +44,8 @@ class nearest_candidates {
   // those found before; returns the counts over every rank.
   virtual counts find(double radius, long double sure) = 0;
   // The count-th least double distance from a graph to its nearest other
-  // graph over all graphs (the largest of them, with fewer graphs).
+  // graph over all graphs (the largest of them, with fewer graphs), or an
+  // estimate of it.
   virtual double nearest_distance(std::uint64_t count) = 0;
 };
 

@@ -26,7 +26,12 @@ equal_spectra::equal_spectra(const search_points& table) : table_(table) {
   // Each graph's group: the first graph before it of the same row (bytes,
   // then exact distance 0), found within its run of equal hashes.
   std::vector<std::pair<std::uint64_t, std::uint32_t>> by_hash(n);
-  for (std::size_t g = 0; g < n; ++g) by_hash[g] = {row_hash(table.values(g), dim), static_cast<std::uint32_t>(g)};
+  std::vector<double> row(static_cast<std::size_t>(dim));
+  std::vector<double> other(static_cast<std::size_t>(dim));
+  for (std::size_t g = 0; g < n; ++g) {
+    table.row(g, row.data());
+    by_hash[g] = {row_hash(row.data(), dim), static_cast<std::uint32_t>(g)};
+  }
   std::sort(by_hash.begin(), by_hash.end());
   std::vector<std::uint32_t> leader(n);
   std::vector<std::uint32_t> leaders;  // of the current run
@@ -37,8 +42,10 @@ equal_spectra::equal_spectra(const search_points& table) : table_(table) {
     for (std::size_t k = at; k < run_end; ++k) {
       const std::uint32_t g = by_hash[k].second;
       std::uint32_t found = g;
+      if (!leaders.empty()) table.row(g, row.data());
       for (const std::uint32_t l : leaders) {
-        if (std::memcmp(table.values(l), table.values(g), row_bytes) == 0 && table.distance(l, g) == 0) {
+        table.row(l, other.data());
+        if (std::memcmp(other.data(), row.data(), row_bytes) == 0 && table.distance(l, g) == 0) {
           found = l;
           break;
         }
@@ -50,17 +57,19 @@ equal_spectra::equal_spectra(const search_points& table) : table_(table) {
   }
   std::vector<std::pair<std::uint64_t, std::uint32_t>>().swap(by_hash);
   // Groups in the order of their first graphs (a leader is its group's
-  // least index), members by place.
-  std::vector<std::uint64_t> size_of(n, 0);
+  // least index), members by place.  Counts and places fit in 32 bits as
+  // the graphs' indices do (4 bytes a graph apiece while the table is
+  // held beside them).
+  std::vector<std::uint32_t> size_of(n, 0);
   for (std::size_t g = 0; g < n; ++g) ++size_of[leader[g]];
-  std::vector<std::uint64_t> next(n, 0);
-  std::uint64_t at = 0;
+  std::vector<std::uint32_t> next(n, 0);
+  std::uint32_t at = 0;
   for (std::size_t g = 0; g < n; ++g) {
     if (leader[g] != g) continue;
     first_.push_back(at);
     next[g] = at;
     at += size_of[g];
-    pairs_within_groups_ += size_of[g] * (size_of[g] - 1) / 2;
+    pairs_within_groups_ += std::uint64_t{size_of[g]} * (size_of[g] - 1) / 2;
   }
   members_.resize(n);
   for (std::size_t g = 0; g < n; ++g) members_[next[leader[g]]++] = static_cast<std::uint32_t>(g);

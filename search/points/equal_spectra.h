@@ -11,10 +11,10 @@
 //
 // Exact rows are identical exactly when their distance is 0 (a sum of
 // |k_p - l_p| 10^-12 is 0 only when every term is), so graphs are grouped
-// by that test among those of identical double rows, which identical exact
-// rows always have in a spectra_table and have in screened_spectra for
-// repeated graphs (the double spectrum is a function of the graph's form).
-// Graphs of equal exact spectra whose double rows differ stay apart: a
+// by that test among those of identical rows, which identical exact rows
+// always have in a spectra_table and have in screened_spectra for repeated
+// graphs (its float row is a function of the graph's form).  Graphs of
+// equal exact spectra whose rows differ stay apart: a
 // grouping is only ever finer than the classes of equal spectra, and any
 // such grouping gives the same pairs.  Graphs of smaller orders are padded
 // with zeros over the full row (spectra_table.h), so rows compare whole.
@@ -36,7 +36,7 @@ class equal_spectra : public search_points {
   // The groups, each named by its representative, its first graph.
   std::size_t size() const override { return first_.size(); }
   int dimension() const override { return table_.dimension(); }
-  const double* values(std::size_t group) const override { return table_.values(representative(group)); }
+  void row(std::size_t group, double* out) const override { table_.row(representative(group), out); }
   std::int64_t trace_ticks(std::size_t group) const override { return table_.trace_ticks(representative(group)); }
   double slack() const override { return table_.slack(); }
   long double distance(std::size_t a, std::size_t b) const override {

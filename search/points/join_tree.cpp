@@ -12,23 +12,37 @@ constexpr std::uint32_t leaf_size = 12;
 
 }  // namespace
 
-join_tree::join_tree(const double* rows, std::size_t count, int dimension, std::vector<std::uint32_t> ids)
-    : dimension_(dimension), ids_(std::move(ids)) {
+join_tree::join_tree(const search_points& points, std::vector<std::uint32_t> ids)
+    : dimension_(points.dimension()), ids_(std::move(ids)) {
+  const std::size_t count = ids_.size();
+  const std::size_t dim = static_cast<std::size_t>(dimension_);
+  values_.resize(count * dim);
+  for (std::size_t k = 0; k < count; ++k) points.row(ids_[k], values_.data() + k * dim);
   std::vector<std::uint32_t> order(count);
   std::iota(order.begin(), order.end(), 0U);
-  values_.assign(rows, rows + count * static_cast<std::size_t>(dimension));
   nodes_.reserve(count / leaf_size * 2 + 2);
   if (count > 0) build(0, static_cast<std::uint32_t>(count), order);
-  // The points and their names in the order the leaves hold them.
-  std::vector<double> ordered(values_.size());
-  std::vector<std::uint32_t> ordered_ids(count);
-  for (std::size_t k = 0; k < count; ++k) {
-    std::copy_n(rows + static_cast<std::size_t>(order[k]) * dimension, dimension,
-                ordered.data() + k * static_cast<std::size_t>(dimension));
-    ordered_ids[k] = ids_[order[k]];
+  // The points and their names in the order the leaves hold them: the
+  // permutation applied in place, cycle by cycle (position k takes what
+  // was at order[k]), so that the rows are held once.
+  std::vector<bool> placed(count, false);
+  std::vector<double> carried(dim);
+  for (std::size_t start = 0; start < count; ++start) {
+    if (placed[start]) continue;
+    std::copy_n(values_.data() + start * dim, dim, carried.data());
+    const std::uint32_t carried_id = ids_[start];
+    std::size_t k = start;
+    while (order[k] != start) {
+      const std::size_t from = order[k];
+      std::copy_n(values_.data() + from * dim, dim, values_.data() + k * dim);
+      ids_[k] = ids_[from];
+      placed[k] = true;
+      k = from;
+    }
+    std::copy_n(carried.data(), dim, values_.data() + k * dim);
+    ids_[k] = carried_id;
+    placed[k] = true;
   }
-  values_.swap(ordered);
-  ids_.swap(ordered_ids);
 }
 
 // Builds the node of order[begin, end) (indices into values_, which is

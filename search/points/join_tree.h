@@ -10,6 +10,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "points/search_points.h"
+
 namespace spectral::search {
 
 // The box distance is summed in double like a pair's distance: with at
@@ -20,9 +22,9 @@ constexpr double box_margin = 1e-9;
 
 class join_tree {
  public:
-  // A tree over count rows of dimension doubles (copied), the k-th named
-  // ids[k].
-  join_tree(const double* rows, std::size_t count, int dimension, std::vector<std::uint32_t> ids);
+  // A tree over the rows of points named by ids (copied once, in the
+  // tree's order).
+  join_tree(const search_points& points, std::vector<std::uint32_t> ids);
 
   // A share of the walk: the pairs between two nodes.
   struct task {

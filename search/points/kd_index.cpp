@@ -109,18 +109,16 @@ struct kd_index::tree {
     std::int64_t least = 0;     // least S of the members
     std::int64_t greatest = 0;  // greatest S
     std::vector<std::uint32_t> graphs;  // local index -> graph
-    std::vector<double> values;
+    std::vector<double> values;         // their rows, once the trees are built
     class_source source;
     std::unique_ptr<class_tree> index;
   };
 
   explicit tree(const search_points& table)
-      : dimension(table.dimension()), slack(table.slack()), trace(table.size()), class_of(table.size()) {
-    const int dim = table.dimension();
+      : points(table), dimension(table.dimension()), slack(table.slack()), class_of(table.size()) {
     std::map<std::int64_t, std::size_t> by_key;
     for (std::size_t g = 0; g < table.size(); ++g) {
       const std::int64_t s = table.trace_ticks(g);
-      trace[g] = s;
       const double units = static_cast<double>(s) / static_cast<double>(ticks_per_unit);
       by_key.emplace(std::llround(units), 0);
     }
@@ -128,24 +126,19 @@ struct kd_index::tree {
     std::size_t c = 0;
     for (auto& [key, at] : by_key) at = c++;
     for (std::size_t g = 0; g < table.size(); ++g) {
-      const double units = static_cast<double>(trace[g]) / static_cast<double>(ticks_per_unit);
+      const std::int64_t s = table.trace_ticks(g);
+      const double units = static_cast<double>(s) / static_cast<double>(ticks_per_unit);
       const std::size_t at = by_key[std::llround(units)];
       trace_class& k = classes[at];
-      if (k.graphs.empty() || trace[g] < k.least) k.least = trace[g];
-      if (k.graphs.empty() || trace[g] > k.greatest) k.greatest = trace[g];
+      if (k.graphs.empty() || s < k.least) k.least = s;
+      if (k.graphs.empty() || s > k.greatest) k.greatest = s;
       class_of[g] = static_cast<std::uint32_t>(at);
       k.graphs.push_back(static_cast<std::uint32_t>(g));
-    }
-    for (trace_class& k : classes) {
-      k.values.resize(k.graphs.size() * static_cast<std::size_t>(dim));
-      for (std::size_t l = 0; l < k.graphs.size(); ++l) {
-        std::copy_n(table.values(k.graphs[l]), dim, k.values.data() + l * static_cast<std::size_t>(dim));
-      }
     }
   }
 
   // The nanoflann trees, built at the first query that needs them (a join
-  // of pairs needs none).
+  // of pairs needs none, nor the classes' copies of the rows they hold).
   void build_trees() {
     std::call_once(built, [this] {
       for (trace_class& k : classes) build_tree(k);
@@ -155,6 +148,10 @@ struct kd_index::tree {
   void build_tree(trace_class& k) {
     const std::size_t dim = static_cast<std::size_t>(dimension);
     {
+      k.values.resize(k.graphs.size() * dim);
+      for (std::size_t l = 0; l < k.graphs.size(); ++l) {
+        points.row(k.graphs[l], k.values.data() + l * dim);
+      }
       k.source = class_source{k.values.data(), k.graphs.size(), dim};
       k.index = tree_of_dimension<1>(static_cast<int>(dim), k.source);
       // The points in the tree's order, so that a leaf's points lie next
@@ -179,15 +176,15 @@ struct kd_index::tree {
   // A lower bound on the double distance from graph g to any graph of the
   // class (see above; may be negative).
   double bound(std::size_t g, const trace_class& k) const {
-    const std::int64_t s = trace[g];
+    const std::int64_t s = points.trace_ticks(g);
     const std::int64_t gap = s < k.least ? k.least - s : (s > k.greatest ? s - k.greatest : 0);
     return static_cast<double>(gap) / static_cast<double>(ticks_per_unit) - slack;
   }
 
   std::once_flag built;
+  const search_points& points;
   int dimension = 1;
   double slack = 0;                     // the points' slack()
-  std::vector<std::int64_t> trace;      // S of every graph
   std::vector<std::uint32_t> class_of;  // every graph's class
   std::vector<trace_class> classes;     // by increasing trace
 };
@@ -200,7 +197,9 @@ void kd_index::within(std::size_t g, double radius, std::vector<std::pair<std::u
   tree_->build_trees();
   found.clear();
   std::vector<std::pair<std::uint32_t, double>> part;
-  const double* query = table_.values(g);
+  std::vector<double> row(static_cast<std::size_t>(table_.dimension()));
+  table_.row(g, row.data());
+  const double* query = row.data();
   // The classes by trace, outwards from g's own in both directions, each
   // side stopping at the first class too far away.
   const auto search = [&](const tree::trace_class& k) {
@@ -228,11 +227,29 @@ std::vector<std::uint32_t> kd_index::search_order() const {
   return order;
 }
 
+namespace {
+
+// A class pair's share of the join: its tasks, and the bound within it.
+struct class_tasks {
+  std::size_t first;
+  std::size_t second;
+  join_tree::limits within;
+  std::vector<join_tree::task> nodes;
+};
+
+}  // namespace
+
+// The join class by class: the tasks of the class pairs (c, e), e >= c,
+// are numbered in that order, each share taking every share.count-th, as
+// they always were; but a class's join tree (a copy of its rows) is built
+// only when its first pair is reached and dropped after its last, when c
+// moves past it.  Classes more than the radius apart in trace are never
+// joined, so for L and Q (a class an edge count, two apart) only a window
+// of classes is held at a time, not a second copy of every row.
 void kd_index::pairs_within(double radius, int threads, task_share share,
                             const std::function<void(std::uint32_t, std::uint32_t, int)>& found,
                             const char* label) const {
   const std::vector<tree::trace_class>& classes = tree_->classes;
-  const int dim = table_.dimension();
   const double slack = tree_->slack;
   // Two classes are joined when their traces may lie within the radius.
   const auto near = [&](const tree::trace_class& x, const tree::trace_class& y) {
@@ -240,53 +257,55 @@ void kd_index::pairs_within(double radius, int threads, task_share share,
     return static_cast<double>(gap) / static_cast<double>(ticks_per_unit) - slack < radius;
   };
   std::vector<std::unique_ptr<join_tree>> trees(classes.size());
-  struct class_task {
-    std::size_t first;
-    std::size_t second;
-    join_tree::task nodes;
-    join_tree::limits within;
+  const auto tree_of = [&](std::size_t k) -> const join_tree& {
+    if (!trees[k]) trees[k] = std::make_unique<join_tree>(table_, classes[k].graphs);
+    return *trees[k];
   };
-  std::vector<class_task> all;
+  std::unique_ptr<spectral::console::progress_meter> shown;
+  if (label != nullptr) shown = std::make_unique<spectral::console::progress_meter>(label, 0);
+  std::uint64_t numbered = 0;  // tasks numbered so far, over every share
+  std::uint64_t done = 0;      // this share's tasks walked
+  std::vector<class_tasks> mine;
+  std::vector<std::pair<std::size_t, join_tree::task>> work;  // (class pair, nodes)
   for (std::size_t c = 0; c < classes.size(); ++c) {
+    mine.clear();
     for (std::size_t e = c; e < classes.size() && near(classes[c], classes[e]); ++e) {
-      for (const std::size_t k : {c, e}) {
-        if (!trees[k]) {
-          trees[k] = std::make_unique<join_tree>(classes[k].values.data(), classes[k].graphs.size(), dim,
-                                                 classes[k].graphs);
-        }
-      }
-      // Tasks of up to 2048 points a side: small enough to share among
-      // threads, large enough that their number stays small.
       // Within one class every coordinate sum is the trace, up to the
       // class's spread of traces and the slack (search_points.h).
       const join_tree::limits within{
           radius, c == e ? static_cast<double>(classes[c].greatest - classes[c].least) /
                                    static_cast<double>(ticks_per_unit) + slack
                          : -1.0};
-      for (const join_tree::task t : join_tree::tasks(*trees[c], *trees[e], within, 2048)) {
-        all.push_back({c, e, t, within});
+      class_tasks pair{c, e, within, {}};
+      // Tasks of up to 2048 points a side: small enough to share among
+      // threads, large enough that their number stays small.
+      for (const join_tree::task t : join_tree::tasks(tree_of(c), tree_of(e), within, 2048)) {
+        if (share.holds(numbered++)) pair.nodes.push_back(t);
       }
+      mine.push_back(std::move(pair));
     }
-  }
-  std::vector<class_task> mine;
-  for (std::size_t t = 0; t < all.size(); ++t) {
-    if (share.holds(t)) mine.push_back(all[t]);
-  }
-  std::unique_ptr<spectral::console::progress_meter> shown;
-  if (label != nullptr) shown = std::make_unique<spectral::console::progress_meter>(label, mine.size());
-  for_each_range(threads, mine.size(), 1, [&](std::size_t first, std::size_t last, int worker) {
-    for (std::size_t t = first; t < last; ++t) {
-      const class_task& task = mine[t];
-      join_tree::walk(*trees[task.first], *trees[task.second], task.nodes, task.within,
-                      [&](std::uint32_t a, std::uint32_t b) { found(std::min(a, b), std::max(a, b), worker); });
+    work.clear();
+    for (std::size_t p = 0; p < mine.size(); ++p) {
+      for (const join_tree::task t : mine[p].nodes) work.emplace_back(p, t);
     }
-  }, shown.get());
+    for_each_range(threads, work.size(), 1, [&](std::size_t first, std::size_t last, int worker) {
+      for (std::size_t t = first; t < last; ++t) {
+        const class_tasks& pair = mine[work[t].first];
+        join_tree::walk(*trees[pair.first], *trees[pair.second], work[t].second, pair.within,
+                        [&](std::uint32_t a, std::uint32_t b) { found(std::min(a, b), std::max(a, b), worker); });
+      }
+    }, shown.get(), done);
+    done += work.size();
+    trees[c].reset();
+  }
   if (shown) shown->finish();
 }
 
 double kd_index::nearest_other(std::size_t g) const {
   tree_->build_trees();
-  const double* query = table_.values(g);
+  std::vector<double> row(static_cast<std::size_t>(table_.dimension()));
+  table_.row(g, row.data());
+  const double* query = row.data();
   const std::size_t own = tree_->class_of[g];
   const std::vector<tree::trace_class>& classes = tree_->classes;
   double best = std::numeric_limits<double>::infinity();

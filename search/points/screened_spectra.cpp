@@ -1,6 +1,7 @@
 #include "points/screened_spectra.h"
 
 #include <algorithm>
+#include <cmath>
 #include <stdexcept>
 #include <string>
 #include <thread>
@@ -17,36 +18,49 @@ screened_spectra::screened_spectra(graph_input& input, matrix_kind kind, int thr
     : kind_(kind) {
   std::vector<input_graph> batch;
   std::vector<double> bounds;
+  std::vector<double> values;
   spectral::console::progress_meter shown("spectra", 0);
   constexpr std::size_t batch_size = 8192;
   double largest_bound = 0;
+  double largest_abs_sum = 0;
   while (input.next_batch(batch, batch_size)) {
     int order = dimension_;
     for (const input_graph& g : batch) order = g.g.order > order ? g.g.order : order;
-    if (order > dimension_) widen_rows(values_, count_, dimension_, order);
-    values_.resize((count_ + batch.size()) * static_cast<std::size_t>(order), 0.0);
+    if (order > dimension_) widen_float_rows(order);
+    const std::size_t width = static_cast<std::size_t>(order);
+    values.assign(batch.size() * width, 0.0);
     bounds.assign(batch.size(), 0.0);
     for_each_range(threads, batch.size(), 64, [&](std::size_t first, std::size_t last, int) {
-      for (std::size_t k = first; k < last; ++k) {
-        bounds[k] = fast_spectrum(batch[k].g, kind, values_.data() + (count_ + k) * order);
-      }
+      for (std::size_t k = first; k < last; ++k) bounds[k] = fast_spectrum(batch[k].g, kind, values.data() + k * width);
     });
+    rows_.resize((count_ + batch.size()) * width, 0.0f);
     for (std::size_t k = 0; k < batch.size(); ++k) {
+      double abs_sum = 0;
+      for (std::size_t p = 0; p < width; ++p) {
+        const double x = values[k * width + p];
+        abs_sum += std::fabs(x);
+        rows_[(count_ + k) * width + p] = static_cast<float>(x);
+      }
+      largest_abs_sum = std::max(largest_abs_sum, abs_sum);
       largest_bound = std::max(largest_bound, bounds[k]);
       traces_.push_back(matrix_trace(batch[k].g, kind));
-      const std::string form = graph6::encode(batch[k].g);
-      forms_.insert(forms_.end(), form.begin(), form.end());
-      form_ends_.push_back(forms_.size());
-      numbers_.push_back(batch[k].number);
-      lines_.push_back(batch[k].line);
+      graphs_.add(batch[k].g);
+      const std::size_t index = count_ + k;
+      const auto usual = static_cast<std::int64_t>(index) + 1;
+      if (batch[k].number != usual || batch[k].line != usual) {
+        unusual_origins_.push_back({index, batch[k].number, batch[k].line});
+      }
       names.add(batch[k]);
     }
     count_ += batch.size();
     shown.update(count_);
   }
   // Two rows of at most dimension() coordinates each within its bound,
-  // then the double sum's own rounding (spectra_table.h).
-  slack_ = 2 * dimension_ * largest_bound + double_distance_slack;
+  // then the double sum's own rounding (spectra_table.h), then the floats'
+  // (screened_spectra.h; abs_sum, summed in double, is within n 2^-53 of
+  // its value, which the 1.01 covers).
+  slack_ = 2 * dimension_ * largest_bound + double_distance_slack + 1.01 * std::ldexp(largest_abs_sum, -23) +
+           std::ldexp(1.0, -140);
   exact_ = std::make_unique<std::atomic<std::int64_t*>[]>(count_);
   for (std::size_t g = 0; g < count_; ++g) exact_[g].store(nullptr, std::memory_order_relaxed);
 }
@@ -58,27 +72,46 @@ screened_spectra::~screened_spectra() {
   }
 }
 
+void screened_spectra::widen_float_rows(int wider) {
+  std::vector<float> widened(count_ * static_cast<std::size_t>(wider), 0.0f);
+  for (std::size_t g = 0; g < count_; ++g) {
+    for (int p = 0; p < dimension_; ++p) widened[g * wider + p] = rows_[g * dimension_ + p];
+  }
+  rows_ = std::move(widened);
+  dimension_ = wider;
+}
+
 std::int64_t screened_spectra::trace_ticks(std::size_t graph) const {
   return static_cast<std::int64_t>(traces_[graph]) * ticks_per_unit;
 }
 
+std::int64_t screened_spectra::number(std::size_t g) const {
+  const auto at = std::lower_bound(unusual_origins_.begin(), unusual_origins_.end(), g,
+                                   [](const origin& o, std::size_t k) { return o.index < k; });
+  return at != unusual_origins_.end() && at->index == g ? at->number : static_cast<std::int64_t>(g) + 1;
+}
+
+long long screened_spectra::line(std::size_t g) const {
+  const auto at = std::lower_bound(unusual_origins_.begin(), unusual_origins_.end(), g,
+                                   [](const origin& o, std::size_t k) { return o.index < k; });
+  return at != unusual_origins_.end() && at->index == g ? at->line : static_cast<long long>(g) + 1;
+}
+
 std::int64_t* screened_spectra::compute_exact(std::size_t g) const {
-  const std::size_t begin = g == 0 ? 0 : form_ends_[g - 1];
-  graph decoded;
-  graph6::decode_line(std::string_view(forms_.data() + begin, form_ends_[g] - begin), decoded);
+  const graph decoded = graphs_.at(g);
   auto row = std::make_unique<std::int64_t[]>(static_cast<std::size_t>(dimension_));
   std::fill_n(row.get(), dimension_, 0);
   try {
     exact_spectrum_ticks(decoded, kind_, row.get());
   } catch (const std::exception& error) {
-    throw graph_failure(numbers_[g], lines_[g], error.what());
+    throw graph_failure(number(g), line(g), error.what());
   }
   // The exact values must be ones a double row holds exactly, as in
   // spectra_table.
   for (int p = 0; p < decoded.order; ++p) {
     const double value = static_cast<double>(tick_value(row[p]));
     if (std::llround(value * static_cast<double>(ticks_per_unit)) != row[p]) {
-      throw graph_failure(numbers_[g], 0, "an eigenvalue too large to be held exactly");
+      throw graph_failure(number(g), 0, "an eigenvalue too large to be held exactly");
     }
   }
   ++exact_count_;
@@ -103,7 +136,7 @@ const std::int64_t* screened_spectra::exact(std::size_t g) const {
   // Another thread computes it: it takes a few microseconds.
   while ((row = slot.load(std::memory_order_acquire)) == busy) std::this_thread::yield();
   if (row == failed) {
-    throw graph_failure(numbers_[g], 0, "its spectrum could not be computed");
+    throw graph_failure(number(g), 0, "its spectrum could not be computed");
   }
   return row;
 }

@@ -1,7 +1,16 @@
 // The table of the commands that examine only near pairs (below, nearest):
 // every graph's spectrum in double from fast_spectrum, with its proven
-// bound, and a graph's exact x87 spectrum computed only when one of its
-// pairs is examined.  At 9 vertices `below 0.5` needs the exact spectra of
+// bound, kept rounded to float, and a graph's exact x87 spectrum computed
+// only when one of its pairs is examined.
+//
+// The rows are a filter, never an answer, so float is enough: rounding to
+// nearest puts each float within 2^-24 |x| of its double x (2^-150 absolute
+// among the subnormals), so the distance of two float rows lies within
+// 2^-24 (sum |x| + sum |y|) + 2 n 2^-150 <= 2^-23 A + 2^-140 of that of
+// their double rows, A the largest sum |x| of any row.  slack() adds this
+// to the double rows' bound: at 10 vertices for Q (A <= 90) about 1.1e-5,
+// where the pair commands' radii are 1e-2 and more, or a first round of
+// nearest that finds the cospectral pairs; 40 bytes a graph instead of 80.  At 9 vertices `below 0.5` needs the exact spectra of
 // about half the graphs for Q, `below 1e-9` of about one in fourteen.
 #ifndef SPECTRAL_SEARCH_POINTS_SCREENED_SPECTRA_H
 #define SPECTRAL_SEARCH_POINTS_SCREENED_SPECTRA_H
@@ -14,6 +23,7 @@
 #include "input/graph_input.h"
 #include "input/graph_names.h"
 #include "arithmetic/matrix_kind.h"
+#include "points/packed_graphs.h"
 #include "points/search_points.h"
 
 namespace spectral::search {
@@ -29,8 +39,9 @@ class screened_spectra : public search_points {
 
   std::size_t size() const override { return count_; }
   int dimension() const override { return dimension_; }
-  const double* values(std::size_t graph) const override {
-    return values_.data() + graph * static_cast<std::size_t>(dimension_);
+  void row(std::size_t graph, double* out) const override {
+    const float* at = rows_.data() + graph * static_cast<std::size_t>(dimension_);
+    for (int p = 0; p < dimension_; ++p) out[p] = static_cast<double>(at[p]);
   }
   // The matrix's trace (exact, from the graph) in ticks.
   std::int64_t trace_ticks(std::size_t graph) const override;
@@ -46,19 +57,29 @@ class screened_spectra : public search_points {
   // Graph g's exact spectrum in ticks, dimension() wide.
   const std::int64_t* exact(std::size_t g) const;
   std::int64_t* compute_exact(std::size_t g) const;
+  // Pads every row with zeros to `wider` coordinates.
+  void widen_float_rows(int wider);
+  // Where graph g came from, for messages.
+  std::int64_t number(std::size_t g) const;
+  long long line(std::size_t g) const;
 
   matrix_kind kind_;
   std::size_t count_ = 0;
   int dimension_ = 1;
-  std::vector<double> values_;
+  std::vector<float> rows_;
   std::vector<std::int32_t> traces_;
   double slack_ = 0;
-  // Each graph in graph6, to compute its exact spectrum from, and where it
-  // came from, for messages.
-  std::vector<char> forms_;
-  std::vector<std::uint64_t> form_ends_;
-  std::vector<std::int64_t> numbers_;
-  std::vector<long long> lines_;
+  // Each graph, to compute its exact spectrum from.
+  packed_graphs graphs_;
+  // Where each graph came from, for messages: graph k is number k + 1 on
+  // line k + 1 (a whole graph6 file, nauty-geng), except those listed here
+  // by increasing index.
+  struct origin {
+    std::size_t index;
+    std::int64_t number;
+    long long line;
+  };
+  std::vector<origin> unusual_origins_;
   // Each graph's exact spectrum once computed: null before, and the two
   // markers while one thread computes it and after it failed.
   std::unique_ptr<std::atomic<std::int64_t*>[]> exact_;

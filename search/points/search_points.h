@@ -1,5 +1,5 @@
 // What the kd-tree searches and the pair commands decide on: one row of
-// double coordinates per graph, each graph's trace, the exact distance of
+// coordinates per graph, read as doubles, each graph's trace, the exact distance of
 // two graphs, and how far a double distance of two rows may lie from that
 // exact distance.  spectra_table holds every exact spectrum; screened_spectra
 // holds double spectra and computes an exact one only when it is needed.
@@ -17,7 +17,8 @@ class search_points {
   virtual std::size_t size() const = 0;
   // The number of coordinates: the largest order read.
   virtual int dimension() const = 0;
-  virtual const double* values(std::size_t graph) const = 0;
+  // Writes the graph's dimension() coordinates to out.
+  virtual void row(std::size_t graph, double* out) const = 0;
   // The sum of the graph's eigenvalues in ticks (10^-12), up to slack():
   // for two graphs |trace difference| - slack() bounds their double
   // distance from below, and the sums of their two rows differ from their

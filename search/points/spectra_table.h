@@ -13,6 +13,7 @@
 #ifndef SPECTRAL_SEARCH_POINTS_SPECTRA_TABLE_H
 #define SPECTRAL_SEARCH_POINTS_SPECTRA_TABLE_H
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <vector>
@@ -39,9 +40,10 @@ class spectra_table : public search_points {
 
   std::size_t size() const override { return count_; }
   int dimension() const override { return dimension_; }
-  const double* values(std::size_t graph) const override {
+  const double* values(std::size_t graph) const {
     return values_.data() + graph * static_cast<std::size_t>(dimension_);
   }
+  void row(std::size_t graph, double* out) const override { std::copy_n(values(graph), dimension_, out); }
   std::int64_t ticks(std::size_t graph, int p) const {
     return std::llround(values(graph)[p] * static_cast<double>(ticks_per_unit));
   }

@@ -140,3 +140,45 @@ TEST(EqualSpectra, GroupsGraphsOfIdenticalRowsInPlaceOrder) {
 }
 
 }  // namespace
+
+// With many groups the first radius of nearest comes from a sample of the
+// groups' nearest distances: rounds that fall short or overshoot must
+// still end on the first pairs, with and without a floor.  1000 rows of
+// their own, and pairs at 0 between repeated rows: K = 1 and 3 sample
+// every 7th and 2nd group, K = 9 all of them.
+TEST(NearestEstimate, SampledRadiusStillGivesTheFirstPairs) {
+  constexpr std::size_t count = 1000;
+  spectra_table table(dimension);
+  graph_names names(false);
+  for (std::size_t p = 0; p < count; ++p) {
+    const std::int64_t t = static_cast<std::int64_t>((p % 997) * 7919 % 100003);
+    const std::vector<std::int64_t> row{t * 1000003LL, (t * t % 1009) * 999983LL, -(t % 13) * 77777777LL};
+    table.append(row.data(), dimension, static_cast<std::int64_t>(p) + 1);
+    names.add(static_cast<std::int64_t>(p) + 1, "");
+  }
+  std::vector<table_pair> all;
+  for (std::uint32_t i = 0; i < count; ++i) {
+    for (std::uint32_t j = i + 1; j < count; ++j) all.push_back({i, j, table.distance(i, j)});
+  }
+  sort_pairs(all, names);
+  const equal_spectra groups(table);
+  ASSERT_GT(groups.size(), 990U);
+  const kd_index index(groups);
+  const single_process alone;
+  for (const long double floor : {no_floor, above_bound(0)}) {
+    std::vector<table_pair> above;
+    for (const table_pair& p : all) {
+      if (p.distance > floor) above.push_back(p);
+    }
+    for (const std::uint64_t k : {1u, 3u, 9u}) {
+      std::vector<table_pair> got;
+      nearest_pairs(groups, index, names, k, 2, alone, [&](const table_pair& p) { got.push_back(p); }, floor);
+      ASSERT_EQ(got.size(), k);
+      for (std::size_t r = 0; r < k; ++r) {
+        EXPECT_EQ(got[r].first, above[r].first) << k << " " << r;
+        EXPECT_EQ(got[r].second, above[r].second) << k << " " << r;
+        EXPECT_EQ(got[r].distance, above[r].distance) << k << " " << r;
+      }
+    }
+  }
+}

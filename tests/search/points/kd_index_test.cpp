@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <mutex>
@@ -49,10 +50,11 @@ void check_join_against_all_pairs(const search_points& table, const kd_index& in
 }
 
 // The radius search finds every graph surely inside and none surely
-// outside (the exact distance against the radius, allowing the doubles'
-// 1e-9), and nearest_other is the least exact distance to another graph.
+// outside (the exact distance against the radius, allowing the rows' slack,
+// at least the doubles' 1e-9), and nearest_other is the least exact
+// distance to another graph.
 void check_against_all_pairs(const search_points& table, const kd_index& index) {
-  const double tolerance = 1e-9;
+  const double tolerance = std::max(1e-9, table.slack());
   std::vector<std::pair<std::uint32_t, double>> found;
   for (std::size_t g = 0; g < table.size(); ++g) {
     long double least = std::numeric_limits<long double>::infinity();
@@ -122,7 +124,9 @@ TEST(KdIndex, ScreenedSpectraSearchLikeTheExactOnes) {
     graph_input input(dir.path() + "/graphs.g6", input_format::graph6);
     const screened_spectra screened(input, kind, 2, screened_names);
     ASSERT_EQ(screened.size(), exact.size());
-    EXPECT_LT(screened.slack(), 1e-6);
+    // The float rows' rounding: 2^-23 of the largest sum |x| (at most 2 * 62
+    // * 61 here), and the double spectra's bound.
+    EXPECT_LT(screened.slack(), 1e-3);
     EXPECT_EQ(screened.exact_count(), 0U);
     EXPECT_EQ(screened.distance(3, 7), exact.distance(3, 7));
     EXPECT_EQ(screened.exact_count(), 2U);
