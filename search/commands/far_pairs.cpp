@@ -4,6 +4,7 @@
 #include <atomic>
 #include <cmath>
 
+#include "arithmetic/graph.h"
 #include "commands/member_pairs.h"
 #include "commands/projection_sweep.h"
 #include "points/work_ranges.h"
@@ -137,10 +138,12 @@ void every_pair_in_band(const equal_spectra& groups, const projection_sweep& swe
                                                : static_cast<double>(band.ceiling) + sweep.margin();
   const int n = groups.dimension();
   for_each_range(threads, groups.size(), 64, [&](std::size_t first, std::size_t last, int worker) {
+    double x[max_order];
+    double y[max_order];
     for (std::size_t a = first; a < last; ++a) {
-      const double* x = groups.values(a);
+      groups.row(a, x);
       for (std::size_t b = a + 1; b < groups.size(); ++b) {
-        const double* y = groups.values(b);
+        groups.row(b, y);
         double s = 0;
         for (int p = 0; p < n; ++p) s += std::fabs(x[p] - y[p]);
         if (!(s > low) || !(s < high)) continue;
@@ -308,10 +311,14 @@ double largest_gap(const equal_spectra& groups, int threads) {
   if (!sweep_applies(sweep)) {
     std::vector<double> most(static_cast<std::size_t>(threads), 0);
     for_each_range(threads, groups.size(), 64, [&](std::size_t first, std::size_t last, int worker) {
+      double x[max_order];
+      double y[max_order];
       for (std::size_t a = first; a < last; ++a) {
+        groups.row(a, x);
         for (std::size_t b = a + 1; b < groups.size(); ++b) {
+          groups.row(b, y);
           double s = 0;
-          for (int p = 0; p < groups.dimension(); ++p) s += std::fabs(groups.values(a)[p] - groups.values(b)[p]);
+          for (int p = 0; p < groups.dimension(); ++p) s += std::fabs(x[p] - y[p]);
           most[static_cast<std::size_t>(worker)] = std::max(most[static_cast<std::size_t>(worker)], s);
         }
       }

@@ -4,6 +4,8 @@
 #include <cmath>
 #include <limits>
 
+#include "arithmetic/graph.h"
+
 namespace spectral::search {
 
 namespace {
@@ -12,8 +14,9 @@ namespace {
 double largest_abs_sum(const search_points& points) {
   double most = 0;
   const int n = points.dimension();
+  double r[max_order];
   for (std::size_t g = 0; g < points.size(); ++g) {
-    const double* r = points.values(g);
+    points.row(g, r);
     double sum = 0;
     for (int p = 0; p < n; ++p) sum += std::fabs(r[p]);
     most = std::max(most, sum);
@@ -65,13 +68,14 @@ void projection_sweep::project(std::uint64_t block, std::size_t first, std::size
   const int flips = block_size_ > 1 ? __builtin_ctzll(block_size_) : 0;
   double twice[block_bits][chunk];
   double at[chunk];
+  double r[max_order];
   for (std::size_t q = 0; q < chunk; ++q) {
     if (q >= count) {
       at[q] = 0;
       for (int b = 0; b < flips; ++b) twice[b][q] = 0;
       continue;
     }
-    const double* r = points_.values(first + q);
+    points_.row(first + q, r);
     double sum = r[0];
     for (int p = 1; p < n; ++p) sum += (base_vector >> (p - 1) & 1) != 0 ? -r[p] : r[p];
     at[q] = sum;
@@ -93,8 +97,10 @@ void projection_sweep::project(std::uint64_t block, std::size_t first, std::size
 }
 
 projection_sweep::attained projection_sweep::canonical(std::size_t i, std::size_t j) const {
-  const double* x = points_.values(i);
-  const double* y = points_.values(j);
+  double x[max_order];
+  double y[max_order];
+  points_.row(i, x);
+  points_.row(j, y);
   const bool negated = x[0] < y[0];
   std::uint64_t vector = 0;
   for (int p = 1; p < points_.dimension(); ++p) {

@@ -15,11 +15,13 @@
 //   SPECTRAL_SEARCH_HOLD_BEFORE_MERGE=1 ... not before its first part but once
 //                                       it has written a below listing's runs,
 //                                       before it merges them
+#include <chrono>
 #include <csignal>
 #include <cstdint>
 #include <cstdlib>
 #include <fstream>
 #include <string>
+#include <thread>
 
 #include "error.h"
 #include "program/run.h"
@@ -39,8 +41,19 @@ class hooks_from_environment : public part_observer {
     if (const char* on = std::getenv("SPECTRAL_SEARCH_HOLD_BEFORE_MERGE")) hold_before_merge_ = std::atoi(on) != 0;
   }
 
+  // Parts are handed out to whichever rank asks first, so on a loaded
+  // machine the other ranks could take every part before the held rank
+  // starts, and it would never be held.  The held rank therefore marks its
+  // first part ("<fifo>.taken") and the others wait for that mark before
+  // their first part: the held rank always holds a part.
   void before_first_part(int rank) override {
-    if (rank == hold_rank_ && hold_after_parts_ == 0 && !hold_before_merge_) wait_for_writer(hold_fifo_);
+    if (hold_rank_ < 0 || hold_before_merge_) return;
+    if (rank != hold_rank_) {
+      wait_for_mark(hold_fifo_ + ".taken");
+      return;
+    }
+    std::ofstream(hold_fifo_ + ".taken") << rank << '\n';
+    if (hold_after_parts_ == 0) wait_for_writer(hold_fifo_);
   }
 
   void before_pairs_merged(int rank, std::uint64_t) override {
@@ -63,6 +76,14 @@ class hooks_from_environment : public part_observer {
     if (!gate) throw spectral::error::from_errno(fifo, "cannot open");
     std::string line;
     while (std::getline(gate, line)) {
+    }
+  }
+
+  // Waits until the file exists, giving up after five minutes so that a
+  // held rank that never comes fails the test rather than hangs it.
+  static void wait_for_mark(const std::string& mark) {
+    for (int tries = 0; tries < 30000 && !std::ifstream(mark); ++tries) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
   }
 
