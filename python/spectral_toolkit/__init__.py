@@ -18,9 +18,12 @@ take a graph6 file as a ``pathlib.Path``.
     neighbours(graphs, matrix="Q")
     histogram(graphs, width, matrix="Q")
     energies(graphs, kind="L")   numpy.longdouble array, spectral_search energy
+    closest(g, k, among=None, min=None)  g's k nearest graphs, (h, d) pairs
     open_records(path, kind=None)  the programs' binary files, memory-mapped
 
 The search commands name graphs by their 0-based position in the input.
+An isomorphic copy of an earlier graph in the input is left out of their
+answers, with a UserWarning naming both (spectral_search does the same).
 """
 import builtins
 import numbers
@@ -39,7 +42,7 @@ if np.dtype(np.longdouble).itemsize != 16 or np.finfo(np.longdouble).nmant != 63
 
 __all__ = [
     "spectrum", "distance", "laplacian_energy", "read_graph6",
-    "cospectral_classes", "pairs_below", "nearest_pairs", "neighbours", "histogram", "energies",
+    "cospectral_classes", "pairs_below", "nearest_pairs", "neighbours", "histogram", "energies", "closest",
     "open_records", "record_dtype",
 ]
 
@@ -449,11 +452,42 @@ def mates(g, matrix="Q", among=None):
     return list(found)
 
 
+def closest(g, k, among=None, min=None, matrix="Q"):
+    """g's k nearest graphs on as many vertices by the distance tools'
+    distance, nearest first, every graph as near as the k-th too, never g
+    nor a graph isomorphic to it: (h, d) pairs, h the graph6 form of a graph
+    from nauty-geng (among None: all graphs on g's order), or a 0-based
+    position in `among` (an iterable of graphs or a pathlib.Path of a
+    graph6 file; its isomorphic copies left out with a warning).  With
+    min, only graphs at d > min + 1e-11 (min=0: those of another
+    spectrum).  spectral_search closest K, the same engine."""
+    if matrix not in ("A", "L", "Q", "S"):
+        raise ValueError(f'matrix must be "A", "L", "Q" or "S", not {matrix!r}')
+    k = _integer(k, "k")
+    if k < 1:
+        raise ValueError(f"k must be a positive integer, not {_shown(k)}")
+    a = _adjacency(g)
+    if among is None and a.shape[0] > 32:
+        raise ValueError(f"order {a.shape[0]} is above 32, the most nauty-geng generates; give the candidates in among")
+    if a.shape[0] > MAX_GRAPH6_ORDER:
+        raise ValueError(f"order {a.shape[0]} is above {MAX_GRAPH6_ORDER}, the most the search takes")
+    source = None
+    if among is not None:
+        file_name, arrays = _search_source(among)
+        source = file_name if arrays is None else arrays
+    names, d = _core.closest(a, matrix, builtins.min(k, 2**64 - 1), source, _floor(min))
+    if among is not None:
+        names = [h - 1 for h in names]
+    return [(h, d[j]) for j, h in enumerate(names)]
+
+
 def energies(graphs, kind="L", threads=DEFAULT_THREADS):
     """Every graph's energy, in input order, as spectral_search energy
     computes it: the sum of |x - tr/n| over the spectrum of the matrix kind
     ("A" or "S": the graph energy sum |x|; "L": the Laplacian energy, bit
-    for bit laplacian_energy's; "Q": the signless Laplacian energy)."""
-    if kind not in ("A", "L", "Q", "S"):
-        raise ValueError(f'kind must be "A", "L", "Q" or "S", not {kind!r}')
+    for bit laplacian_energy's; "Q": the signless Laplacian energy; "D": the
+    distance energy sum |x|, every graph connected, as for the other
+    searches of D)."""
+    if kind not in ("A", "L", "Q", "S", "D"):
+        raise ValueError(f'kind must be "A", "L", "Q", "S" or "D", not {kind!r}')
     return _run_search("energies", graphs, kind, threads=threads)

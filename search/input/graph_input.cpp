@@ -45,10 +45,13 @@ std::unique_ptr<graph_source> text_source(const std::string& file_name, input_fo
 
 graph_input::graph_input(const std::string& file_name, input_format format)
     : source_(text_source(file_name, format)),
-      checks_(shown_name(file_name), source_->numbers_may_repeat()) {}
+      checks_(shown_name(file_name), source_->numbers_may_repeat()),
+      copies_checked_(source_->may_hold_copies()) {}
 
 graph_input::graph_input(std::unique_ptr<graph_source> source)
-    : source_(std::move(source)), checks_("the input", source_->numbers_may_repeat()) {}
+    : source_(std::move(source)),
+      checks_("the input", source_->numbers_may_repeat()),
+      copies_checked_(source_->may_hold_copies()) {}
 
 void graph_input::leave_out_disconnected(std::function<void(const input_graph&)> left_out) {
   connected_only_ = true;
@@ -69,8 +72,9 @@ bool graph_input::next_of_source(input_graph& out) {
   }
 }
 
-// Graphs of order 0 and, when asked, graphs that are not connected are left
-// out; only the graphs kept are noted for the warnings about the input.
+// Graphs of order 0, when asked graphs that are not connected, and copies
+// are left out; only the graphs kept are noted for the warnings about the
+// input.
 bool graph_input::next(input_graph& out) {
   while (next_of_source(out)) {
     if (out.g.order == 0) {
@@ -78,6 +82,8 @@ bool graph_input::next(input_graph& out) {
     } else if (connected_only_ && !is_connected(out.g)) {
       ++disconnected_;
       if (left_out_) left_out_(out);
+    } else if (copies_checked_ && copies_.is_copy(out)) {
+      checks_.note_copy(copies_.found().back());
     } else {
       checks_.note(out);
       return true;

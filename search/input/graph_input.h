@@ -11,6 +11,7 @@
 
 #include "input/graph_source.h"
 #include "input/input_checks.h"
+#include "input/isomorphic_copies.h"
 
 namespace spectral::search {
 
@@ -20,7 +21,11 @@ enum class input_format { graph6, catalogue };
 // a file that cannot be opened "cannot open "FILE": reason", for a read
 // that fails "reading FILE failed" (": it is a directory, ..." for one), and for text
 // that is not a graph the source's message with the line and the graph as
-// fields.  Graphs of order 0 are left out (they keep their number).
+// fields.  Graphs of order 0 are left out (they keep their number), and so
+// are isomorphic copies of an earlier graph (isomorphic_copies.h) unless
+// the copies are kept: once, here, so that every command reads an input
+// of distinct graphs.  A source of distinct graphs (nauty-geng) is not
+// checked.
 class graph_input {
  public:
   // file_name "-" is standard input.
@@ -42,6 +47,12 @@ class graph_input {
   // The graphs left out so.
   long long disconnected_graphs() const { return disconnected_; }
 
+  // From now on, isomorphic copies are read as the graphs they are (a
+  // researcher's old behaviour, a command that answers each graph).
+  void keep_copies() { copies_checked_ = false; }
+  // The copies left out so far, each with the graph it copies.
+  const isomorphic_copies& copies() const { return copies_; }
+
  private:
   bool next_of_source(input_graph& out);
 
@@ -50,6 +61,8 @@ class graph_input {
   bool connected_only_ = false;
   std::function<void(const input_graph&)> left_out_;
   long long disconnected_ = 0;
+  bool copies_checked_;
+  isomorphic_copies copies_;
 };
 
 // The graph6 form of g, for --names graph6.

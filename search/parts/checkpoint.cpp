@@ -120,6 +120,7 @@ std::string describe_run(const run_request& chosen) {
   if (chosen.list) words.push_back("--list");
   if (chosen.count_only) words.push_back("--count");
   if (chosen.connected_only) words.push_back("--connected");
+  if (chosen.keep_copies) words.push_back("--keep-copies");
   std::string input;
   if (chosen.geng_order > 0) {
     words.insert(words.end(), {"--geng", std::to_string(chosen.geng_order)});
