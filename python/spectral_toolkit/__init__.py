@@ -23,7 +23,8 @@ take a graph6 file as a ``pathlib.Path``.
 
 The search commands name graphs by their 0-based position in the input.
 An isomorphic copy of an earlier graph in the input is left out of their
-answers, with a UserWarning naming both (spectral_search does the same).
+answers, with a UserWarning naming both (spectral_search does the same);
+keep_copies=True reads copies as graphs of their own (--keep-copies).
 """
 import builtins
 import numbers
@@ -308,13 +309,16 @@ def _search_source(graphs):
     return None, arrays
 
 
-def _run_search(name, graphs, matrix, *arguments, threads):
+def _run_search(name, graphs, matrix, *arguments, threads, keep_copies=False):
     letters = _SEARCH_MATRICES + (("AC",) if name == "cospectral_classes" else ())
     if matrix not in letters:
         listed = ", ".join(f'"{m}"' for m in letters[:-1])
         raise ValueError(f'matrix must be {listed} or "{letters[-1]}", not {matrix!r}')
     file_name, arrays = _search_source(graphs)
-    return getattr(_core, name)(file_name if arrays is None else arrays, matrix, *arguments, _threads(threads))
+    if not isinstance(keep_copies, (bool, np.bool_)):
+        raise TypeError(f"keep_copies must be True or False, not {type(keep_copies).__name__}")
+    return getattr(_core, name)(file_name if arrays is None else arrays, matrix, *arguments, _threads(threads),
+                                bool(keep_copies))
 
 
 def _pairs(found, offset=1):
@@ -363,14 +367,14 @@ def _long_double(value, what):
     return np.array([v], dtype=np.longdouble)
 
 
-def cospectral_classes(graphs, matrix="Q", threads=DEFAULT_THREADS):
+def cospectral_classes(graphs, matrix="Q", threads=DEFAULT_THREADS, keep_copies=False):
     """The classes of two or more graphs with equal characteristic
     polynomials (exact integers, no floating point), as tuples of positions,
     each in input order, the classes ordered by their first graph.  matrix
     "A", "L", "Q", "S" (Seidel), "N" (normalized Laplacian, rational
     coefficients), "D", "DL", "DQ" (distance matrices; every graph must be
     connected) or "AC" (the generalized spectrum: A and the complement's A)."""
-    found = _run_search("cospectral_classes", graphs, matrix, threads=threads)
+    found = _run_search("cospectral_classes", graphs, matrix, threads=threads, keep_copies=keep_copies)
     return [tuple(g - 1 for g in members) for members in found]
 
 
@@ -379,16 +383,16 @@ def _floor(min):
     return np.array([], dtype=np.longdouble) if min is None else _long_double(min, "min")
 
 
-def pairs_below(graphs, bound, matrix="Q", threads=DEFAULT_THREADS, min=None):
+def pairs_below(graphs, bound, matrix="Q", threads=DEFAULT_THREADS, min=None, keep_copies=False):
     """Every pair (i, j, d), i before j, with d < bound - 1e-11 (the distance
     tools' "less than" query), nearest first; with min, only those with
     d > min + 1e-11 as well (min=0: no cospectral pair).  Give bound and min
     as a str ("1e-9") to have them read as the programs read them."""
     return _pairs(_run_search("pairs_below", graphs, matrix, _long_double(bound, "the bound"), _floor(min),
-                              threads=threads))
+                              threads=threads, keep_copies=keep_copies))
 
 
-def nearest_pairs(graphs, k, matrix="Q", threads=DEFAULT_THREADS, min=None):
+def nearest_pairs(graphs, k, matrix="Q", threads=DEFAULT_THREADS, min=None, keep_copies=False):
     """The k nearest pairs (i, j, d), nearest first; with min, the k nearest
     at d > min + 1e-11."""
     k = _integer(k, "k")
@@ -396,26 +400,28 @@ def nearest_pairs(graphs, k, matrix="Q", threads=DEFAULT_THREADS, min=None):
         raise ValueError(f"k must be a non-negative integer, not {_shown(k)}")
     # More than every pair is every pair: k is clamped to what the search takes.
     return _pairs(_run_search("nearest_pairs", graphs, matrix, builtins.min(k, 2**64 - 1), _floor(min),
-                              threads=threads))
+                              threads=threads, keep_copies=keep_copies))
 
 
-def neighbours(graphs, matrix="Q", threads=DEFAULT_THREADS, min=None):
+def neighbours(graphs, matrix="Q", threads=DEFAULT_THREADS, min=None, keep_copies=False):
     """For every graph (in input order) its nearest graphs:
     (i, (j, ...), d); with min, its nearest at d > min + 1e-11 (min=0: its
     nearest graphs of another spectrum)."""
-    graphs_found, offsets, mates, d = _run_search("neighbours", graphs, matrix, _floor(min), threads=threads)
+    graphs_found, offsets, mates, d = _run_search("neighbours", graphs, matrix, _floor(min), threads=threads,
+                                                  keep_copies=keep_copies)
     graphs_found, offsets, mates = (graphs_found - 1).tolist(), offsets.tolist(), (mates - 1).tolist()
     return [(g, tuple(mates[offsets[k]:offsets[k + 1]]), d[k]) for k, g in enumerate(graphs_found)]
 
 
-def histogram(graphs, width, matrix="Q", threads=DEFAULT_THREADS):
+def histogram(graphs, width, matrix="Q", threads=DEFAULT_THREADS, keep_copies=False):
     """The exact distances of all pairs in bins [k width, (k+1) width):
     (edges, counts), edges a longdouble array one longer than counts, up to
     the last non-empty bin."""
     w = _long_double(width, "the width")
     if not w[0] > 0:
         raise ValueError("the width must be positive")
-    edges, counts, _pairs_total = _run_search("histogram", graphs, matrix, w, threads=threads)
+    edges, counts, _pairs_total = _run_search("histogram", graphs, matrix, w, threads=threads,
+                                              keep_copies=keep_copies)
     return edges, counts
 
 
@@ -481,7 +487,7 @@ def closest(g, k, among=None, min=None, matrix="Q"):
     return [(h, d[j]) for j, h in enumerate(names)]
 
 
-def energies(graphs, kind="L", threads=DEFAULT_THREADS):
+def energies(graphs, kind="L", threads=DEFAULT_THREADS, keep_copies=False):
     """Every graph's energy, in input order, as spectral_search energy
     computes it: the sum of |x - tr/n| over the spectrum of the matrix kind
     ("A" or "S": the graph energy sum |x|; "L": the Laplacian energy, bit
@@ -490,4 +496,4 @@ def energies(graphs, kind="L", threads=DEFAULT_THREADS):
     searches of D)."""
     if kind not in ("A", "L", "Q", "S", "D"):
         raise ValueError(f'kind must be "A", "L", "Q", "S" or "D", not {kind!r}')
-    return _run_search("energies", graphs, kind, threads=threads)
+    return _run_search("energies", graphs, kind, threads=threads, keep_copies=keep_copies)

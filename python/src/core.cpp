@@ -555,15 +555,16 @@ PYBIND11_MODULE(_core, m) {
   m.def("spectral_distance", &spectral_distance, py::arg("x"), py::arg("y"));
   m.def("decode_graph6", &decode_graph6, py::arg("line"));
 
-  m.def("cospectral_classes", [](const py::object& source, const std::string& matrix, int threads) {
+  m.def("cospectral_classes", [](const py::object& source, const std::string& matrix, int threads, bool keep_copies) {
     const auto kind = search_kind(matrix);
     return run_search<std::vector<std::vector<std::int64_t>>>(
-        source, kind, threads, [kind](graph_input& in, int workers) { return spectral::search::cospectral_classes(in, kind, workers); });
+        source, kind, threads, [kind](graph_input& in, int workers) { return spectral::search::cospectral_classes(in, kind, workers); },
+        keep_copies);
   });
   // D and WIDTH come as one-element longdouble arrays: a Python float would
   // lose the digits a long double read from text keeps.
   m.def("pairs_below", [](const py::object& source, const std::string& matrix, const long_array& value,
-                          const long_array& min, int threads) {
+                          const long_array& min, int threads, bool keep_copies) {
     const auto kind = search_kind(matrix, true);
     const long double d = single_value(value);
     const long double floor = floor_of(min);
@@ -572,10 +573,10 @@ PYBIND11_MODULE(_core, m) {
         spectral::search::below_pairs(groups, index, names, d, workers, spectral::search::single_process(),
                                       std::numeric_limits<std::uint64_t>::max(), emit, floor);
       });
-    }));
+    }, keep_copies));
   });
   m.def("nearest_pairs", [](const py::object& source, const std::string& matrix, std::uint64_t k, const long_array& min,
-                            int threads) {
+                            int threads, bool keep_copies) {
     const auto kind = search_kind(matrix, true);
     const long double floor = floor_of(min);
     return pair_arrays(run_search<numbered_pairs>(source, kind, threads, [&](graph_input& in, int workers) {
@@ -583,30 +584,32 @@ PYBIND11_MODULE(_core, m) {
         spectral::search::nearest_pairs(groups, index, names, k, workers, spectral::search::single_process(), emit,
                                         floor);
       });
-    }));
+    }, keep_copies));
   });
-  m.def("neighbours", [](const py::object& source, const std::string& matrix, const long_array& min, int threads) {
+  m.def("neighbours", [](const py::object& source, const std::string& matrix, const long_array& min, int threads, bool keep_copies) {
     const auto kind = search_kind(matrix, true);
     const long double floor = floor_of(min);
     const auto found = run_search<numbered_neighbours>(
-        source, kind, threads, [&](graph_input& in, int workers) { return neighbours_in(in, kind, workers, floor); });
+        source, kind, threads, [&](graph_input& in, int workers) { return neighbours_in(in, kind, workers, floor); },
+        keep_copies);
     return py::make_tuple(integer_array(found.graphs), integer_array(found.offsets), integer_array(found.mates),
                           to_array(found.distances));
   });
-  m.def("energies", [](const py::object& source, const std::string& matrix, int threads) {
+  m.def("energies", [](const py::object& source, const std::string& matrix, int threads, bool keep_copies) {
     const auto kind = search_kind(matrix);
     if (!spectral::search::energy_applies(kind)) {
       throw py::value_error("kind must be \"A\", \"L\", \"Q\", \"S\" or \"D\", not \"" + matrix + "\"");
     }
     return to_array(run_search<std::vector<long double>>(
-        source, kind, threads, [&](graph_input& in, int workers) { return energies_in(in, kind, workers); }));
+        source, kind, threads, [&](graph_input& in, int workers) { return energies_in(in, kind, workers); }, keep_copies));
   });
-  m.def("histogram", [](const py::object& source, const std::string& matrix, const long_array& value, int threads) {
+  m.def("histogram", [](const py::object& source, const std::string& matrix, const long_array& value, int threads, bool keep_copies) {
     const auto kind = search_kind(matrix, true);
     const long double width = single_value(value);
     if (!(width > 0) || !std::isfinite(width)) throw py::value_error("the bin width must be positive and finite");
     const spectral::search::histogram_bins h = run_search<spectral::search::histogram_bins>(
-        source, kind, threads, [&](graph_input& in, int workers) { return histogram_in(in, kind, width, workers); });
+        source, kind, threads, [&](graph_input& in, int workers) { return histogram_in(in, kind, width, workers); },
+        keep_copies);
     py::array_t<std::uint64_t> counts(static_cast<py::ssize_t>(h.counts.size()));
     std::copy(h.counts.begin(), h.counts.end(), counts.mutable_data());
     std::vector<long double> edges(h.counts.size() + 1);

@@ -22,10 +22,11 @@ COPY_WARNING = "graph 2 is isomorphic to graph 1, a copy of it"
 def test_copies_are_left_out_with_a_warning(call, expected):
     with pytest.warns(UserWarning, match=COPY_WARNING + r".*2 isomorphic copies of earlier graphs left out in all"):
         assert call(MATES_AND_COPIES) == expected
-    # Distinct graphs: no warning.
+    # Distinct graphs, or copies kept: no warning.
     with warnings.catch_warnings():
         warnings.simplefilter("error")
         st.cospectral_classes(MATES_AND_COPIES[:2], matrix="A")
+        assert st.cospectral_classes(MATES_AND_COPIES, matrix="A", keep_copies=True) == [(0, 1, 2, 3)]
 
 
 @pytest.mark.parametrize("among", [False, True])

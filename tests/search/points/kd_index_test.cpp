@@ -89,6 +89,7 @@ spectra_table table_of(const search_test::scratch& dir, const std::string& graph
                        graph_names& names) {
   dir.write("graphs.g6", graph6_lines);
   graph_input input(dir.path() + "/graphs.g6", input_format::graph6);
+  input.keep_copies();  // the repeated lines are the equal spectra these tests search
   return spectra_table(input, kind, 2, names);
 }
 
@@ -120,6 +121,7 @@ TEST(KdIndex, ScreenedSpectraSearchLikeTheExactOnes) {
     graph_names screened_names(false);
     const spectra_table exact = table_of(dir, lines, kind, exact_names);
     graph_input input(dir.path() + "/graphs.g6", input_format::graph6);
+    input.keep_copies();
     const screened_spectra screened(input, kind, 2, screened_names);
     ASSERT_EQ(screened.size(), exact.size());
     EXPECT_LT(screened.slack(), 1e-6);

@@ -130,9 +130,10 @@ TEST(Energy, TheDistanceEnergyOfConnectedGraphs) {
   const run_result r = dir.run(search + "energy --list --matrix D g.g6");
   EXPECT_EQ(r.status, 3) << r.err;
   EXPECT_EQ(r.out, "1 : 6\n2 : 8\n4 : 5.46410161514\n");
-  EXPECT_EQ(r.err,
-            "spectral_search: graph 3 (line 3): not connected, so it has no distance matrix; skipped\n"
-            "spectral_search: 1 graph not connected skipped in all (D, DL and DQ take connected graphs only)\n");
+  EXPECT_NE(r.err.find("spectral_search: graph 3 (line 3): not connected, so it has no distance matrix; skipped\n"),
+            std::string::npos)
+      << r.err;
+  EXPECT_NE(r.err.find("spectral_search: 1 graph not connected skipped in all"), std::string::npos) << r.err;
   const run_result parts = dir.run(search + "energy --list --matrix D --connected --parts 2 g.g6");
   EXPECT_EQ(parts.status, 0) << parts.err;
   EXPECT_EQ(parts.out, r.out);

@@ -43,7 +43,8 @@ TEST_F(MemoryBounds, PairsOfEqualSpectraAreCountedAndTakenWithoutBeingHeld) {
       {"below 1e-9 --count --parts 4 --memory 100 same.g6", "449985000\n"},
   };
   for (const limited_case& c : cases) {
-    const run_result r = dir_.run(limited + "TMPDIR=. '" + search + "' " + c.command);
+    // The copies read as graphs of their own: the equal spectra are the point.
+    const run_result r = dir_.run(limited + "TMPDIR=. '" + search + "' --keep-copies " + c.command);
     EXPECT_EQ(r.status, 0) << c.command << "\n" << r.err;
     EXPECT_EQ(r.out, c.out) << c.command;
   }
