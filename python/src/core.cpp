@@ -393,6 +393,7 @@ result_type run_search(const py::object& source, spectral::search::matrix_kind k
     py::gil_scoped_release released;
     graphs.emplace(input.take());
     if (keep_copies) graphs->keep_copies();
+    graphs->use_threads(threads);
     if (spectral::search::needs_connected(kind)) {
       graphs->leave_out_disconnected([](const spectral::search::input_graph& g) {
         throw spectral::error::in_input("", "graph " + std::to_string(g.number) + " is not connected: it has no distance matrix",

@@ -4,6 +4,7 @@
 #ifndef SPECTRAL_SEARCH_INPUT_GRAPH_INPUT_H
 #define SPECTRAL_SEARCH_INPUT_GRAPH_INPUT_H
 
+#include <exception>
 #include <functional>
 #include <memory>
 #include <string>
@@ -47,14 +48,24 @@ class graph_input {
   // The graphs left out so.
   long long disconnected_graphs() const { return disconnected_; }
 
-  // From now on, isomorphic copies are read as the graphs they are (a
-  // researcher's old behaviour, a command that answers each graph).
+  // Isomorphic copies read as the graphs they are (a researcher's old
+  // behaviour, a command that answers each graph); before the first graph
+  // is read.
   void keep_copies() { copies_checked_ = false; }
+  // The threads the canonical labellings are computed on, a batch of
+  // graphs read ahead at a time (a failure met reading ahead is thrown once
+  // the graphs before it are given); 1 by default.
+  void use_threads(int threads) { threads_ = threads < 1 ? 1 : threads; }
   // The copies left out so far, each with the graph it copies.
   const isomorphic_copies& copies() const { return copies_; }
 
  private:
   bool next_of_source(input_graph& out);
+  // The next graph not of order 0 and not left out as not connected.
+  bool next_kept(input_graph& out);
+  // The next batch of such graphs and their canonical graphs; false at the
+  // end (or throws what ended it).
+  bool read_ahead();
 
   std::unique_ptr<graph_source> source_;
   input_checks checks_;
@@ -63,6 +74,11 @@ class graph_input {
   long long disconnected_ = 0;
   bool copies_checked_;
   isomorphic_copies copies_;
+  int threads_ = 1;
+  std::vector<input_graph> ahead_;
+  std::vector<graph> canonical_;
+  std::size_t ahead_at_ = 0;
+  std::exception_ptr ahead_failure_;  // what ended the reading ahead
 };
 
 // The graph6 form of g, for --names graph6.

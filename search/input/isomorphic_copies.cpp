@@ -1,6 +1,5 @@
 #include "input/isomorphic_copies.h"
 
-#include "arithmetic/canonical_form.h"
 
 namespace spectral::search {
 
@@ -30,8 +29,8 @@ std::pair<std::int64_t, bool> isomorphic_copies::first_of(const graph& canonical
   return {at->second, fresh};
 }
 
-bool isomorphic_copies::is_copy(const input_graph& g) {
-  const auto [first, fresh] = first_of(canonical_graph(g.g), g.number);
+bool isomorphic_copies::is_copy(const input_graph& g, const graph& canonical) {
+  const auto [first, fresh] = first_of(canonical, g.number);
   if (fresh) return false;
   found_.push_back({g.number, g.line, first, g.g});
   return true;

@@ -32,9 +32,10 @@ struct graph_copy {
 
 class isomorphic_copies {
  public:
-  // Whether g is isomorphic to a graph noted before; if not, g is noted.
-  // A copy is recorded.
-  bool is_copy(const input_graph& g);
+  // Whether g, whose canonical graph (canonical_form.h) is `canonical`,
+  // is isomorphic to a graph noted before; if not, g is noted.  A copy is
+  // recorded.
+  bool is_copy(const input_graph& g, const graph& canonical);
 
   // In input order.
   const std::vector<graph_copy>& found() const { return found_; }

@@ -59,6 +59,7 @@ graph_input part_input(const run_request& chosen, int k, int m) {
   graph_input input(chosen.input, chosen.format);
   if (chosen.connected_only) input.leave_out_disconnected(nullptr);
   if (chosen.keep_copies) input.keep_copies();
+  input.use_threads(chosen.threads);
   return input;
 }
 

@@ -117,6 +117,7 @@ std::vector<std::vector<close_graph>> nearest_candidates(const run_request& chos
   if (chosen.among.empty()) return find_closest(queries, asked, nullptr, ranks);
   // FILE2's copies of a graph are left out: a nearest graph once.
   graph_input candidates(chosen.among, input_format::graph6);
+  candidates.use_threads(chosen.threads);
   std::vector<std::vector<close_graph>> found = find_closest(queries, asked, &candidates, ranks);
   said = candidates.checks().copy_warnings();
   return found;

@@ -46,6 +46,7 @@ std::optional<graph_input> scan_split_input(const run_request& chosen, const clu
   std::optional<graph_input> input(std::in_place, chosen.input, chosen.format);
   if (chosen.connected_only) input->leave_out_disconnected(nullptr);
   if (chosen.keep_copies) input->keep_copies();
+  input->use_threads(chosen.threads);
   for (input_graph g; input->next(g);) {
   }
   return input;
@@ -80,6 +81,7 @@ int report_not_connected(long long skipped) {
 int dispatch(const options& chosen) {
   graph_input input(chosen.input, chosen.format);
   if (chosen.keep_copies) input.keep_copies();
+  input.use_threads(chosen.threads);
   result_output out(true, chosen.output);
   answer_printers printers(out, chosen.names);
   printers.cospectral.name_copies(&input.copies());
