@@ -23,6 +23,7 @@ take a graph6 file as a ``pathlib.Path``.
     energies(graphs, kind="L")   numpy.longdouble array, spectral_search energy
     characteristic_polynomial(g, matrix="Q")   det(xI - M), exact
     mates(g, matrix="Q")         g's cospectral mates, canonical graph6
+    closest(g, k, among=None, min=None)  g's k nearest graphs, (h, d) pairs
     format_distance(d)           the text the programs print for d
     draw(graphs, path)           a picture of graphs (networkx, matplotlib)
     open_records(path, kind=None)  the programs' binary files, memory-mapped
@@ -31,7 +32,10 @@ take a graph6 file as a ``pathlib.Path``.
 Numbering: the search commands name graphs by their 0-based position in
 the input (graphs[i] is graph i), so that an answer indexes the list it
 came from; numbers="programs" gives the 1-based numbers spectral_search
-prints instead (graph k is the k-th line of its input).
+prints instead (graph k is the k-th line of its input).  An isomorphic
+copy of an earlier graph in the input is left out of their answers, with a
+UserWarning naming both (spectral_search does the same); keep_copies=True
+reads copies as graphs of their own (--keep-copies).
 
     >>> import spectral_toolkit as st
     >>> st.cospectral_classes(["Ds_", "DhC", "Dl?"], matrix="A")   # K_{1,4}, P_5, C_4 + K_1
@@ -61,7 +65,7 @@ __all__ = [
     "spectrum", "distance", "laplacian_energy", "read_graph6",
     "cospectral_classes", "pairs_below", "nearest_pairs", "pairs_above", "farthest_pairs",
     "pairs_between", "neighbours", "histogram", "energies",
-    "characteristic_polynomial", "mates", "format_distance", "draw",
+    "characteristic_polynomial", "mates", "closest", "format_distance", "draw",
     "open_records", "record_dtype", "MATRICES", "MAX_RECORD_ORDER", "MAX_GRAPH6_ORDER",
 ]
 
@@ -388,11 +392,14 @@ def _search_source(graphs):
     return None, arrays
 
 
-def _run_search(name, graphs, matrix, *arguments, threads, use=None):
+def _run_search(name, graphs, matrix, *arguments, threads, use=None, keep_copies=False):
     _check_letter(matrix, use or ("classes" if name == "cospectral_classes" else "spectrum"),
                   "kind" if use == "energy" else "matrix")
     file_name, arrays = _search_source(graphs)
-    return getattr(_core, name)(file_name if arrays is None else arrays, matrix, *arguments, _threads(threads))
+    if not isinstance(keep_copies, (bool, np.bool_)):
+        raise TypeError(f"keep_copies must be True or False, not {type(keep_copies).__name__}")
+    return getattr(_core, name)(file_name if arrays is None else arrays, matrix, *arguments, _threads(threads),
+                                bool(keep_copies))
 
 
 def _pairs(found, offset):
@@ -441,7 +448,7 @@ def _long_double(value, what):
     return np.array([v], dtype=np.longdouble)
 
 
-def cospectral_classes(graphs, matrix="Q", threads=DEFAULT_THREADS, numbers="positions"):
+def cospectral_classes(graphs, matrix="Q", threads=DEFAULT_THREADS, numbers="positions", keep_copies=False):
     """The classes of two or more graphs with equal characteristic
     polynomials (exact integers, no floating point), as tuples of graphs,
     each in input order, the classes ordered by their first graph.  matrix
@@ -458,7 +465,7 @@ def cospectral_classes(graphs, matrix="Q", threads=DEFAULT_THREADS, numbers="pos
     [(1, 3)]
     """
     offset = _offset(numbers)
-    found = _run_search("cospectral_classes", graphs, matrix, threads=threads)
+    found = _run_search("cospectral_classes", graphs, matrix, threads=threads, keep_copies=keep_copies)
     return [tuple(g - offset for g in members) for members in found]
 
 
@@ -467,7 +474,7 @@ def _floor(min):
     return np.array([], dtype=np.longdouble) if min is None else _long_double(min, "min")
 
 
-def pairs_below(graphs, bound, matrix="Q", threads=DEFAULT_THREADS, min=None, numbers="positions"):
+def pairs_below(graphs, bound, matrix="Q", threads=DEFAULT_THREADS, min=None, numbers="positions", keep_copies=False):
     """Every pair (i, j, d), i before j, with d < bound - 1e-11 (the distance
     tools' "less than" query), nearest first; with min, only those with
     d > min + 1e-11 as well (min=0: no cospectral pair).  Give bound and min
@@ -479,10 +486,10 @@ def pairs_below(graphs, bound, matrix="Q", threads=DEFAULT_THREADS, min=None, nu
     [(0, 2, '0'), (0, 1, '2.53589838486'), (1, 2, '2.53589838486')]
     """
     return _pairs(_run_search("pairs_below", graphs, matrix, _long_double(bound, "the bound"), _floor(min),
-                              threads=threads), _offset(numbers))
+                              threads=threads, keep_copies=keep_copies), _offset(numbers))
 
 
-def nearest_pairs(graphs, k, matrix="Q", threads=DEFAULT_THREADS, min=None, numbers="positions"):
+def nearest_pairs(graphs, k, matrix="Q", threads=DEFAULT_THREADS, min=None, numbers="positions", keep_copies=False):
     """The k nearest pairs (i, j, d), nearest first; with min, the k nearest
     at d > min + 1e-11.  i and j are 0-based positions in graphs
     (numbers="programs": the 1-based numbers spectral_search nearest
@@ -497,10 +504,10 @@ def nearest_pairs(graphs, k, matrix="Q", threads=DEFAULT_THREADS, min=None, numb
         raise ValueError(f"k must be a non-negative integer, not {_shown(k)}")
     # More than every pair is every pair: k is clamped to what the search takes.
     return _pairs(_run_search("nearest_pairs", graphs, matrix, builtins.min(k, 2**64 - 1), _floor(min),
-                              threads=threads), offset)
+                              threads=threads, keep_copies=keep_copies), offset)
 
 
-def pairs_above(graphs, bound, matrix="Q", threads=DEFAULT_THREADS, min=None, numbers="positions"):
+def pairs_above(graphs, bound, matrix="Q", threads=DEFAULT_THREADS, min=None, numbers="positions", keep_copies=False):
     """Every pair (i, j, d), i before j, with d > bound + 1e-11 (the distance
     tools' "larger than" query), nearest first; with min, only those with
     d > min + 1e-11 as well.  Found from the extreme points of the spectra's
@@ -514,10 +521,10 @@ def pairs_above(graphs, bound, matrix="Q", threads=DEFAULT_THREADS, min=None, nu
     """
     offset = _offset(numbers)
     return _pairs(_run_search("pairs_above", graphs, matrix, _long_double(bound, "the bound"), _floor(min),
-                              threads=threads), offset)
+                              threads=threads, keep_copies=keep_copies), offset)
 
 
-def farthest_pairs(graphs, k, matrix="Q", threads=DEFAULT_THREADS, min=None, numbers="positions"):
+def farthest_pairs(graphs, k, matrix="Q", threads=DEFAULT_THREADS, min=None, numbers="positions", keep_copies=False):
     """The pairs (i, j, d) at the k largest distances, every pair tied with
     the k-th as well (all pairs, with fewer), nearest first; with min, only
     pairs at d > min + 1e-11.  i and j are 0-based positions in graphs
@@ -532,10 +539,10 @@ def farthest_pairs(graphs, k, matrix="Q", threads=DEFAULT_THREADS, min=None, num
     if k < 0:
         raise ValueError(f"k must be a non-negative integer, not {_shown(k)}")
     return _pairs(_run_search("farthest_pairs", graphs, matrix, builtins.min(k, 2**64 - 1), _floor(min),
-                              threads=threads), offset)
+                              threads=threads, keep_copies=keep_copies), offset)
 
 
-def pairs_between(graphs, a, b, matrix="Q", threads=DEFAULT_THREADS, min=None, numbers="positions"):
+def pairs_between(graphs, a, b, matrix="Q", threads=DEFAULT_THREADS, min=None, numbers="positions", keep_copies=False):
     """Every pair (i, j, d) with a + 1e-11 < d < b - 1e-11 (the distance
     tools' interval query), nearest first; with min, only those with
     d > min + 1e-11 as well.  a greater than b is a ValueError.  i and j
@@ -550,10 +557,11 @@ def pairs_between(graphs, a, b, matrix="Q", threads=DEFAULT_THREADS, min=None, n
     high = _long_double(b, "b")
     if low[0] > high[0]:
         raise ValueError(f"the interval's ends must have a <= b, not {_shown(a)} > {_shown(b)}")
-    return _pairs(_run_search("pairs_between", graphs, matrix, low, high, _floor(min), threads=threads), offset)
+    return _pairs(_run_search("pairs_between", graphs, matrix, low, high, _floor(min), threads=threads,
+                              keep_copies=keep_copies), offset)
 
 
-def neighbours(graphs, matrix="Q", threads=DEFAULT_THREADS, min=None, numbers="positions"):
+def neighbours(graphs, matrix="Q", threads=DEFAULT_THREADS, min=None, numbers="positions", keep_copies=False):
     """For every graph (in input order) its nearest graphs:
     (i, (j, ...), d); with min, its nearest at d > min + 1e-11 (min=0: its
     nearest graphs of another spectrum).  i and j are 0-based positions in
@@ -564,12 +572,13 @@ def neighbours(graphs, matrix="Q", threads=DEFAULT_THREADS, min=None, numbers="p
     [(0, (2,)), (1, (0, 2)), (2, (0,))]
     """
     offset = _offset(numbers)
-    graphs_found, offsets, mates, d = _run_search("neighbours", graphs, matrix, _floor(min), threads=threads)
+    graphs_found, offsets, mates, d = _run_search("neighbours", graphs, matrix, _floor(min), threads=threads,
+                                                  keep_copies=keep_copies)
     graphs_found, offsets, mates = (graphs_found - offset).tolist(), offsets.tolist(), (mates - offset).tolist()
     return [(g, tuple(mates[offsets[k]:offsets[k + 1]]), d[k]) for k, g in enumerate(graphs_found)]
 
 
-def histogram(graphs, width, matrix="Q", threads=DEFAULT_THREADS):
+def histogram(graphs, width, matrix="Q", threads=DEFAULT_THREADS, keep_copies=False):
     """The exact distances of all pairs in bins [k width, (k+1) width):
     (edges, counts), edges a longdouble array one longer than counts, up to
     the last non-empty bin (counts[k] counts the pairs in
@@ -582,7 +591,8 @@ def histogram(graphs, width, matrix="Q", threads=DEFAULT_THREADS):
     w = _long_double(width, "the width")
     if not w[0] > 0:
         raise ValueError("the width must be positive")
-    edges, counts, _pairs_total = _run_search("histogram", graphs, matrix, w, threads=threads)
+    edges, counts, _pairs_total = _run_search("histogram", graphs, matrix, w, threads=threads,
+                                              keep_copies=keep_copies)
     return edges, counts
 
 
@@ -626,17 +636,51 @@ def mates(g, matrix="Q", among=None):
     return list(found)
 
 
-def energies(graphs, kind="L", threads=DEFAULT_THREADS):
+def closest(g, k, among=None, min=None, matrix="Q"):
+    """g's k nearest graphs on as many vertices by the distance tools'
+    distance, nearest first, every graph as near as the k-th too, never g
+    nor a graph isomorphic to it: (h, d) pairs, h the graph6 form of a graph
+    from nauty-geng (among None: all graphs on g's order), or a 0-based
+    position in `among` (an iterable of graphs or a pathlib.Path of a
+    graph6 file; its isomorphic copies left out with a warning).  With
+    min, only graphs at d > min + 1e-11 (min=0: those of another
+    spectrum).  spectral_search closest K, the same engine.
+
+    >>> [h for h, d in st.closest("Dl?", 1, matrix="A")]
+    ['D?{']
+    """
+    _check_letter(matrix, "mates")
+    k = _integer(k, "k")
+    if k < 1:
+        raise ValueError(f"k must be a positive integer, not {_shown(k)}")
+    a = _adjacency(g)
+    if among is None and a.shape[0] > 32:
+        raise ValueError(f"order {a.shape[0]} is above 32, the most nauty-geng generates; give the candidates in among")
+    if a.shape[0] > MAX_GRAPH6_ORDER:
+        raise ValueError(f"order {a.shape[0]} is above {MAX_GRAPH6_ORDER}, the most the search takes")
+    source = None
+    if among is not None:
+        file_name, arrays = _search_source(among)
+        source = file_name if arrays is None else arrays
+    names, d = _core.closest(a, matrix, builtins.min(k, 2**64 - 1), source, _floor(min))
+    if among is not None:
+        names = [h - 1 for h in names]
+    return [(h, d[j]) for j, h in enumerate(names)]
+
+
+def energies(graphs, kind="L", threads=DEFAULT_THREADS, keep_copies=False):
     """Every graph's energy, in input order, as spectral_search energy
     computes it: the sum of |x - tr/n| over the spectrum of the matrix kind
     ("A" or "S": the graph energy sum |x|; "L": the Laplacian energy, bit
-    for bit laplacian_energy's; "Q": the signless Laplacian energy).  The
+    for bit laplacian_energy's; "Q": the signless Laplacian energy; "D": the
+    distance energy sum |x|, every graph connected, as for the other
+    searches of D).  The
     energy of the graph at position i is element i.
 
     >>> [st.format_distance(e) for e in st.energies(["Ds_", "DhC"], kind="A")]
     ['4', '5.46410161514']
     """
-    return _run_search("energies", graphs, kind, threads=threads, use="energy")
+    return _run_search("energies", graphs, kind, threads=threads, use="energy", keep_copies=keep_copies)
 
 
 def format_distance(d):

@@ -18,6 +18,7 @@
 #include <cstring>
 #include <limits>
 #include <memory>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <utility>
@@ -26,6 +27,7 @@
 #include "arithmetic/exact_spectrum.h"
 #include "arithmetic/graph_matrices.h"
 #include "commands/below.h"
+#include "commands/closest.h"
 #include "commands/cospectral.h"
 #include "commands/energies.h"
 #include "commands/far_answers.h"
@@ -365,20 +367,45 @@ class search_input {
   bool from_file_ = false;
 };
 
-// Runs a search without the interpreter lock.  Under D, DL and DQ a graph
-// that is not connected is a ValueError naming it.
-template <typename result_type, typename job_type>
-result_type run_search(const py::object& source, spectral::search::matrix_kind kind, int threads, const job_type& job) {
-  search_input input(source);
-  py::gil_scoped_release released;
-  spectral::search::graph_input graphs = input.take();
-  if (spectral::search::needs_connected(kind)) {
-    graphs.leave_out_disconnected([](const spectral::search::input_graph& g) {
-      throw spectral::error::in_input("", "graph " + std::to_string(g.number) + " is not connected: it has no distance matrix",
-                                      g.line, g.number);
-    });
+// The isomorphic copies a search left out, as one UserWarning naming the
+// first by the module's 0-based positions (the programs' numbers less 1).
+void warn_about_copies(const spectral::search::isomorphic_copies& copies) {
+  if (copies.found().empty()) return;
+  const spectral::search::graph_copy& c = copies.found().front();
+  const std::string first = std::to_string(c.first - 1);
+  std::string text = "graph " + std::to_string(c.number - 1) + " is isomorphic to graph " + first +
+                     ", a copy of it; left out (the answers name graph " + first + " once)";
+  if (copies.found().size() > 1) {
+    text += "; " + std::to_string(copies.found().size()) + " isomorphic copies of earlier graphs left out in all";
   }
-  return job(graphs, threads < 1 ? 1 : threads);
+  if (PyErr_WarnEx(PyExc_UserWarning, text.c_str(), 1) != 0) throw py::error_already_set();
+}
+
+// Runs a search without the interpreter lock, over the input's distinct
+// graphs (copies left out and warned about, as the program does) unless
+// keep_copies.  Under D, DL and DQ a graph that is not connected is a
+// ValueError naming it.
+template <typename result_type, typename job_type>
+result_type run_search(const py::object& source, spectral::search::matrix_kind kind, int threads, const job_type& job,
+                       bool keep_copies = false) {
+  search_input input(source);
+  std::optional<spectral::search::graph_input> graphs;
+  result_type found;
+  {
+    py::gil_scoped_release released;
+    graphs.emplace(input.take());
+    if (keep_copies) graphs->keep_copies();
+    graphs->use_threads(threads);
+    if (spectral::search::needs_connected(kind)) {
+      graphs->leave_out_disconnected([](const spectral::search::input_graph& g) {
+        throw spectral::error::in_input("", "graph " + std::to_string(g.number) + " is not connected: it has no distance matrix",
+                                        g.line, g.number);
+      });
+    }
+    found = job(*graphs, threads < 1 ? 1 : threads);
+  }
+  warn_about_copies(graphs->copies());
+  return found;
 }
 
 // The toolkit's errors as Python's: a file operation the system refused is
@@ -558,15 +585,16 @@ PYBIND11_MODULE(_core, m) {
   m.def("spectral_distance", &spectral_distance, py::arg("x"), py::arg("y"));
   m.def("decode_graph6", &decode_graph6, py::arg("line"));
 
-  m.def("cospectral_classes", [](const py::object& source, const std::string& matrix, int threads) {
+  m.def("cospectral_classes", [](const py::object& source, const std::string& matrix, int threads, bool keep_copies) {
     const auto kind = search_kind(matrix);
     return run_search<std::vector<std::vector<std::int64_t>>>(
-        source, kind, threads, [kind](graph_input& in, int workers) { return spectral::search::cospectral_classes(in, kind, workers); });
+        source, kind, threads, [kind](graph_input& in, int workers) { return spectral::search::cospectral_classes(in, kind, workers); },
+        keep_copies);
   });
   // D and WIDTH come as one-element longdouble arrays: a Python float would
   // lose the digits a long double read from text keeps.
   m.def("pairs_below", [](const py::object& source, const std::string& matrix, const long_array& value,
-                          const long_array& min, int threads) {
+                          const long_array& min, int threads, bool keep_copies) {
     const auto kind = search_kind(matrix, true);
     const long double d = single_value(value);
     const long double floor = floor_of(min);
@@ -575,10 +603,10 @@ PYBIND11_MODULE(_core, m) {
         spectral::search::below_pairs(groups, index, names, d, workers, spectral::search::single_process(),
                                       std::numeric_limits<std::uint64_t>::max(), emit, floor);
       });
-    }));
+    }, keep_copies));
   });
   m.def("nearest_pairs", [](const py::object& source, const std::string& matrix, std::uint64_t k, const long_array& min,
-                            int threads) {
+                            int threads, bool keep_copies) {
     const auto kind = search_kind(matrix, true);
     const long double floor = floor_of(min);
     return pair_arrays(run_search<numbered_pairs>(source, kind, threads, [&](graph_input& in, int workers) {
@@ -586,54 +614,59 @@ PYBIND11_MODULE(_core, m) {
         spectral::search::nearest_pairs(groups, index, names, k, workers, spectral::search::single_process(), emit,
                                         floor);
       });
-    }));
+    }, keep_copies));
   });
   m.def("pairs_above", [](const py::object& source, const std::string& matrix, const long_array& value,
-                          const long_array& min, int threads) {
+                          const long_array& min, int threads, bool keep_copies) {
     search::question asked = far_question(search::command::above, search_kind(matrix, true), min);
     asked.distance = single_value(value);
     return pair_arrays(run_search<numbered_pairs>(
-        source, asked.matrix, threads, [&](graph_input& in, int workers) { return far_pairs(in, workers, asked); }));
+        source, asked.matrix, threads, [&](graph_input& in, int workers) { return far_pairs(in, workers, asked); },
+        keep_copies));
   });
   m.def("farthest_pairs", [](const py::object& source, const std::string& matrix, std::uint64_t k,
-                             const long_array& min, int threads) {
+                             const long_array& min, int threads, bool keep_copies) {
     search::question asked = far_question(search::command::farthest, search_kind(matrix, true), min);
     asked.k = static_cast<std::int64_t>(std::min<std::uint64_t>(k, std::numeric_limits<std::int64_t>::max()));
     if (k == 0) return pair_arrays(numbered_pairs{});
     return pair_arrays(run_search<numbered_pairs>(
-        source, asked.matrix, threads, [&](graph_input& in, int workers) { return far_pairs(in, workers, asked); }));
+        source, asked.matrix, threads, [&](graph_input& in, int workers) { return far_pairs(in, workers, asked); },
+        keep_copies));
   });
   m.def("pairs_between", [](const py::object& source, const std::string& matrix, const long_array& low,
-                            const long_array& high, const long_array& min, int threads) {
+                            const long_array& high, const long_array& min, int threads, bool keep_copies) {
     search::question asked = far_question(search::command::between, search_kind(matrix, true), min);
     asked.distance = single_value(low);
     asked.upper = single_value(high);
     if (asked.distance > asked.upper) throw py::value_error("the interval's ends must have a <= b");
     return pair_arrays(run_search<numbered_pairs>(
-        source, asked.matrix, threads, [&](graph_input& in, int workers) { return far_pairs(in, workers, asked); }));
+        source, asked.matrix, threads, [&](graph_input& in, int workers) { return far_pairs(in, workers, asked); },
+        keep_copies));
   });
-  m.def("neighbours", [](const py::object& source, const std::string& matrix, const long_array& min, int threads) {
+  m.def("neighbours", [](const py::object& source, const std::string& matrix, const long_array& min, int threads, bool keep_copies) {
     const auto kind = search_kind(matrix, true);
     const long double floor = floor_of(min);
     const auto found = run_search<numbered_neighbours>(
-        source, kind, threads, [&](graph_input& in, int workers) { return neighbours_in(in, kind, workers, floor); });
+        source, kind, threads, [&](graph_input& in, int workers) { return neighbours_in(in, kind, workers, floor); },
+        keep_copies);
     return py::make_tuple(integer_array(found.graphs), integer_array(found.offsets), integer_array(found.mates),
                           to_array(found.distances));
   });
-  m.def("energies", [](const py::object& source, const std::string& matrix, int threads) {
+  m.def("energies", [](const py::object& source, const std::string& matrix, int threads, bool keep_copies) {
     const auto kind = search_kind(matrix);
     if (!spectral::search::energy_applies(kind)) {
-      throw py::value_error("kind must be \"A\", \"L\", \"Q\" or \"S\", not \"" + matrix + "\"");
+      throw py::value_error("kind must be \"A\", \"L\", \"Q\", \"S\" or \"D\", not \"" + matrix + "\"");
     }
     return to_array(run_search<std::vector<long double>>(
-        source, kind, threads, [&](graph_input& in, int workers) { return energies_in(in, kind, workers); }));
+        source, kind, threads, [&](graph_input& in, int workers) { return energies_in(in, kind, workers); }, keep_copies));
   });
-  m.def("histogram", [](const py::object& source, const std::string& matrix, const long_array& value, int threads) {
+  m.def("histogram", [](const py::object& source, const std::string& matrix, const long_array& value, int threads, bool keep_copies) {
     const auto kind = search_kind(matrix, true);
     const long double width = single_value(value);
     if (!(width > 0) || !std::isfinite(width)) throw py::value_error("the bin width must be positive and finite");
     const spectral::search::histogram_bins h = run_search<spectral::search::histogram_bins>(
-        source, kind, threads, [&](graph_input& in, int workers) { return histogram_in(in, kind, width, workers); });
+        source, kind, threads, [&](graph_input& in, int workers) { return histogram_in(in, kind, width, workers); },
+        keep_copies);
     py::array_t<std::uint64_t> counts(static_cast<py::ssize_t>(h.counts.size()));
     std::copy(h.counts.begin(), h.counts.end(), counts.mutable_data());
     std::vector<long double> edges(h.counts.size() + 1);
@@ -669,12 +702,45 @@ PYBIND11_MODULE(_core, m) {
       py::gil_scoped_release released;
       found = spectral::search::mates_from_geng(queries, spectral::search::single_process());
     } else {
-      found = run_search<std::vector<spectral::search::mates_found>>(among, kind, 1, [&](graph_input& in, int) {
-        std::vector<spectral::graph6::graph> candidates;
-        for (spectral::search::input_graph next; in.next(next);) candidates.push_back(next.g);
-        return spectral::search::mates_among(queries, candidates, spectral::search::single_process());
-      });
+      // Copies among the candidates are one mate already, as in the program.
+      found = run_search<std::vector<spectral::search::mates_found>>(
+          among, kind, 1,
+          [&](graph_input& in, int) {
+            std::vector<spectral::graph6::graph> candidates;
+            for (spectral::search::input_graph next; in.next(next);) candidates.push_back(next.g);
+            return spectral::search::mates_among(queries, candidates, spectral::search::single_process());
+          },
+          true);
     }
     return py::make_tuple(found[0].mates, found[0].candidates);
+  });
+  // closest's engine for one graph: (names, distances), nearest first; a
+  // name is the candidate's graph6 form from nauty-geng (among None), else
+  // its number in `among` (the module makes it a position).
+  m.def("closest", [](const byte_array& a, const std::string& matrix, std::uint64_t k, const py::object& among,
+                      const long_array& min) {
+    const spectral::search::closest_question asked{search_kind(matrix), k, floor_of(min)};
+    const std::vector<spectral::graph6::graph> queries = {graph_of(a)};
+    std::vector<std::vector<spectral::search::close_graph>> found;
+    if (among.is_none()) {
+      py::gil_scoped_release released;
+      found = spectral::search::find_closest(queries, asked, nullptr, spectral::search::single_process());
+    } else {
+      found = run_search<std::vector<std::vector<spectral::search::close_graph>>>(
+          among, asked.kind, 1, [&](graph_input& in, int) {
+            return spectral::search::find_closest(queries, asked, &in, spectral::search::single_process());
+          });
+    }
+    py::list names;
+    std::vector<long double> distances;
+    for (const spectral::search::close_graph& c : found[0]) {
+      if (among.is_none()) {
+        names.append(py::str(spectral::graph6::encode(c.g)));
+      } else {
+        names.append(py::int_(c.number));
+      }
+      distances.push_back(c.distance);
+    }
+    return py::make_tuple(names, to_array(distances));
   });
 }

@@ -41,5 +41,5 @@ def test_energies_are_the_sums_over_the_spectra_and_the_programs(graphs_on_7, ki
 
 
 def test_an_unknown_kind_is_refused():
-    with pytest.raises(ValueError, match='kind must be "A", "L", "Q" or "S", not \'D\''):
-        st.energies([np.zeros((2, 2), dtype=np.uint8)], kind="D")
+    with pytest.raises(ValueError, match='kind must be "A", "L", "Q", "S" or "D", not \'DL\''):
+        st.energies([np.zeros((2, 2), dtype=np.uint8)], kind="DL")

@@ -87,7 +87,7 @@ def test_each_function_takes_the_letters_the_program_takes_for_it():
     # N's polynomial has rational coefficients, as the program prints them.
     n_poly = st.characteristic_polynomial("DhC", matrix="N")
     assert [str(c) for c in n_poly] == program("polynomial", "--matrix", "N", stdin="DhC\n").stdout.split(":")[1].split()
-    with pytest.raises(ValueError, match='kind must be "A", "L", "Q" or "S"'):
+    with pytest.raises(ValueError, match='kind must be "A", "L", "Q", "S" or "D"'):
         st.energies(TRIO, kind="N")
     with pytest.raises(ValueError, match='matrix must be "A", "L", "Q" or "S"'):
         st.mates("Ds_", matrix="D")

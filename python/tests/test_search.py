@@ -284,8 +284,9 @@ resource.setrlimit(resource.RLIMIT_FSIZE, (0, 0))
 st.spectrum(lines); st.distance(lines[0], lines[1]); st.laplacian_energy(lines)
 list(st.read_graph6(path)); st.open_records(sys.argv[2])
 for graphs in (lines, path):
-    st.cospectral_classes(graphs); st.pairs_below(graphs, 1); st.nearest_pairs(graphs, 3)
-    st.neighbours(graphs); st.histogram(graphs, 0.5)
+    st.cospectral_classes(graphs, keep_copies=True); st.pairs_below(graphs, 1, keep_copies=True)
+    st.nearest_pairs(graphs, 3, keep_copies=True)
+    st.neighbours(graphs, keep_copies=True); st.histogram(graphs, 0.5, keep_copies=True)
 print("done")
 """
 
@@ -309,7 +310,7 @@ def test_nearest_pairs_among_many_equal_graphs_come_without_every_pair():
     # 300000 copies of one graph: C(300000, 2) pairs at 0, of which the
     # first three are wanted; the search counts them and takes three.
     graphs = [np.array([[0, 1], [1, 0]])] * 300000
-    nearest = st.nearest_pairs(graphs, 3)
+    nearest = st.nearest_pairs(graphs, 3, keep_copies=True)
     assert [(i, j) for i, j, _ in nearest] == [(0, 1), (0, 2), (0, 3)]
     assert all(d == 0 for _, _, d in nearest)
 

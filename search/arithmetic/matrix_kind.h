@@ -83,12 +83,13 @@ inline bool integer_entries(matrix_kind kind) { return has_spectrum(kind) && kin
 // distance matrices have not.
 inline bool screen_applies(matrix_kind kind) { return has_spectrum(kind) && !needs_connected(kind); }
 
-// True for A, L, Q and S, whose energies the energy command takes: the
+// True for A, L, Q, S and D, whose energies the energy command takes: the
 // spectrum's spread about its mean trace/n, with the trace read off
-// matrix_element's diagonal.
+// matrix_element's diagonal (0 for D, whose diagonal is d(v, v) = 0, so
+// its energy is the distance energy sum |lambda|).
 inline bool energy_applies(matrix_kind kind) {
   return kind == matrix_kind::adjacency || kind == matrix_kind::laplacian ||
-         kind == matrix_kind::signless_laplacian || kind == matrix_kind::seidel;
+         kind == matrix_kind::signless_laplacian || kind == matrix_kind::seidel || kind == matrix_kind::distance;
 }
 
 // True for A, L, Q and S, which mates and closest take: their candidates

@@ -4,6 +4,8 @@
 
 #include "arithmetic/canonical_form.h"
 #include "arithmetic/exact_spectrum.h"
+#include "error.h"
+#include "input/geng_source.h"
 
 namespace spectral::search {
 
@@ -48,6 +50,133 @@ std::vector<close_graph> closest_finder::found() {
   prune();
   std::sort(kept_.begin(), kept_.end(), nearer);
   return std::move(kept_);
+}
+
+namespace {
+
+// Each candidate's spectrum once, for every query of its order: this
+// rank's share of them.
+void meet_candidates(graph_input& candidates, std::vector<closest_finder>& finders, matrix_kind kind,
+                     const cluster& ranks) {
+  std::vector<std::int64_t> ticks(max_order);
+  const auto every = static_cast<std::uint64_t>(ranks.size());
+  const auto mine = static_cast<std::uint64_t>(ranks.rank());
+  std::uint64_t place = 0;
+  for (input_graph c; candidates.next(c); ++place) {
+    if (place % every != mine) continue;
+    bool wanted = false;
+    for (const closest_finder& f : finders) wanted = wanted || f.order() == c.g.order;
+    if (!wanted) continue;
+    exact_spectrum_ticks(c.g, kind, ticks.data());
+    for (closest_finder& f : finders) f.consider(c.g, c.number, ticks.data(), place);
+  }
+}
+
+}  // namespace
+
+std::vector<std::vector<close_graph>> find_closest(const std::vector<graph>& queries, const closest_question& asked,
+                                                   graph_input* among, const cluster& ranks) {
+  std::vector<closest_finder> finders;
+  for (const graph& g : queries) finders.emplace_back(g, asked.kind, asked.k, asked.floor);
+  if (among != nullptr) {
+    meet_candidates(*among, finders, asked.kind, ranks);
+  } else {
+    std::vector<int> orders;
+    for (const graph& g : queries) orders.push_back(g.order);
+    std::sort(orders.begin(), orders.end());
+    orders.erase(std::unique(orders.begin(), orders.end()), orders.end());
+    for (const int n : orders) {
+      graph_input candidates(std::make_unique<geng_source>(n, 0, 1));
+      meet_candidates(candidates, finders, asked.kind, ranks);
+    }
+  }
+  std::vector<std::vector<close_graph>> found;
+  for (closest_finder& f : finders) found.push_back(f.found());
+  if (ranks.size() == 1) return found;
+  const std::vector<byte_buffer> parts = ranks.gather(closest_answer_bytes(found));
+  if (!ranks.is_root()) return {};
+  return joined_closest(parts, queries.size(), asked.k);
+}
+
+std::vector<close_graph> nearest_of(std::vector<close_graph> all, std::uint64_t k) {
+  std::sort(all.begin(), all.end(), nearer);
+  if (all.size() > k) {
+    const long double worst = all[k - 1].distance;
+    std::size_t end = k;
+    while (end < all.size() && all[end].distance == worst) ++end;
+    all.resize(end);
+  }
+  return all;
+}
+
+byte_buffer closest_answer_bytes(const std::vector<std::vector<close_graph>>& found) {
+  byte_buffer out;
+  for (const std::vector<close_graph>& answer : found) {
+    layout::append_uint64(out, answer.size());
+    for (const close_graph& c : answer) {
+      layout::append_extended(out, c.distance);
+      layout::append_uint64(out, c.candidate);
+      layout::append_uint64(out, static_cast<std::uint64_t>(c.number));
+      const std::string name = graph6::encode(c.g);
+      layout::append_uint64(out, name.size());
+      layout::append_text(out, name);
+    }
+  }
+  return out;
+}
+
+namespace {
+
+// Reads one rank's answers entry by entry.
+class closest_reader {
+ public:
+  explicit closest_reader(const byte_buffer& b) : at_(b.data()), end_(b.data() + b.size()) {}
+  std::uint64_t count() {
+    need(closest_bytes::count_size);
+    const std::uint64_t n = layout::get_uint64(at_);
+    at_ += closest_bytes::count_size;
+    return n;
+  }
+  close_graph entry() {
+    need(closest_bytes::entry_name);
+    close_graph c{layout::get_extended(at_ + closest_bytes::entry_distance),
+                  layout::get_uint64(at_ + closest_bytes::entry_candidate),
+                  static_cast<std::int64_t>(layout::get_uint64(at_ + closest_bytes::entry_number)),
+                  {}};
+    const std::uint64_t size = layout::get_uint64(at_ + closest_bytes::entry_name_size);
+    at_ += closest_bytes::entry_name;
+    need(size);
+    const std::string name(reinterpret_cast<const char*>(at_), static_cast<std::size_t>(size));
+    at_ += size;
+    if (graph6::decode_line(name, c.g).status != graph6::decode_status::graph) {
+      throw error::failure("a rank's nearest graphs hold a graph that is not graph6");
+    }
+    return c;
+  }
+  bool at_end() const { return at_ == end_; }
+
+ private:
+  void need(std::uint64_t size) const {
+    if (static_cast<std::uint64_t>(end_ - at_) < size) throw error::failure("a rank's nearest graphs were cut short");
+  }
+  const unsigned char* at_;
+  const unsigned char* end_;
+};
+
+}  // namespace
+
+std::vector<std::vector<close_graph>> joined_closest(const std::vector<byte_buffer>& parts, std::size_t queries,
+                                                     std::uint64_t k) {
+  std::vector<std::vector<close_graph>> all(queries);
+  for (const byte_buffer& part : parts) {
+    closest_reader read(part);
+    for (std::vector<close_graph>& answer : all) {
+      for (std::uint64_t n = read.count(); n > 0; --n) answer.push_back(read.entry());
+    }
+    if (!read.at_end()) throw error::failure("a rank's nearest graphs run on past their end");
+  }
+  for (std::vector<close_graph>& answer : all) answer = nearest_of(std::move(answer), k);
+  return all;
 }
 
 }  // namespace spectral::search

@@ -2,6 +2,16 @@
 // distance tools' distance (exact_spectrum.h) among candidates of its own
 // order, every graph at the K-th distance listed too, and the graph itself
 // (any candidate isomorphic to it, canonical_form.h) never among them.
+//
+// Under several ranks each considers its share of the candidates and rank
+// 0 joins the answers: the K nearest of a union are among the K nearest
+// (with ties) of its parts, since a part's K-th distance is never below
+// the union's.  A rank's answers as bytes, little-endian, for each query
+// in order its entry count (8 bytes), then each entry:
+//   distance   16 bytes, the x87 value in a slot (byte_layout.h)
+//   candidate   8 bytes, its place among all the candidates, from 0
+//   number      8 bytes, its number in its input
+//   name size   8 bytes, then that many bytes of its graph6 form
 #ifndef SPECTRAL_SEARCH_COMMANDS_CLOSEST_H
 #define SPECTRAL_SEARCH_COMMANDS_CLOSEST_H
 
@@ -11,8 +21,21 @@
 #include <vector>
 
 #include "arithmetic/matrix_kind.h"
+#include "byte_layout.h"
+#include "cluster/cluster.h"
+#include "input/graph_input.h"
 
 namespace spectral::search {
+
+namespace closest_bytes {
+constexpr std::size_t count_size = 8;
+constexpr std::size_t entry_distance = 0;
+constexpr std::size_t entry_candidate = entry_distance + layout::slot_size;
+constexpr std::size_t entry_number = entry_candidate + 8;
+constexpr std::size_t entry_name_size = entry_number + 8;
+constexpr std::size_t entry_name = entry_name_size + 8;
+static_assert(entry_name == 40, "a closest entry: 16 + 8 + 8 + 8 bytes before its name");
+}  // namespace closest_bytes
 
 struct close_graph {
   long double distance;
@@ -45,6 +68,35 @@ class closest_finder {
   std::vector<close_graph> kept_;
   long double worst_ = std::numeric_limits<long double>::infinity();
 };
+
+// What closest is asked, beside its queries.
+struct closest_question {
+  matrix_kind kind = matrix_kind::signless_laplacian;
+  std::uint64_t k = 1;
+  long double floor = -std::numeric_limits<long double>::infinity();  // --min's bound, commands/below.h
+};
+
+// Every query's nearest graphs on as many vertices, in query order: among
+// the graphs of `among`, or, when it is null, among all graphs of each
+// query's order from nauty-geng.  Under several ranks each computes the
+// spectra of its share of the candidates, those at places p with
+// p % size == rank; every rank reads all of them, geng's whole output too,
+// so that a candidate's place, which orders equal distances, is the same
+// for every number of ranks (geng's res/mod would split that order), and
+// rank 0 gets the whole answer, the others an empty list.
+std::vector<std::vector<close_graph>> find_closest(const std::vector<graph>& queries, const closest_question& asked,
+                                                   graph_input* among, const cluster& ranks);
+
+// The K nearest of `all` and every one as near as the K-th, nearest first,
+// equal distances by place.
+std::vector<close_graph> nearest_of(std::vector<close_graph> all, std::uint64_t k);
+
+// One rank's answers, query by query, as bytes (the layout above).
+byte_buffer closest_answer_bytes(const std::vector<std::vector<close_graph>>& found);
+// Every rank's answers read back and joined query by query (nearest_of);
+// throws spectral::error (failure) for bytes cut short.
+std::vector<std::vector<close_graph>> joined_closest(const std::vector<byte_buffer>& parts, std::size_t queries,
+                                                     std::uint64_t k);
 
 }  // namespace spectral::search
 

@@ -77,7 +77,8 @@ long double graph_energy_of(const graph& g, matrix_kind kind) {
   exact_spectrum_ticks(g, kind, ticks);
   long double values[max_order];
   for (int p = 0; p < g.order; ++p) values[p] = tick_value(ticks[p]);
-  // The trace, an exact small integer: 2m for L and Q, 0 for A and S.
+  // The trace, an exact small integer: 2m for L and Q, 0 for A, S and D
+  // (matrix_element's diagonal is D's too: every d(v, v) is 0).
   std::int64_t trace = 0;
   for (int i = 0; i < g.order; ++i) trace += matrix_element(g, kind, i, i);
   return spectral::matrix::energy_about_mean(values, g.order, static_cast<long double>(trace));

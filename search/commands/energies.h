@@ -4,6 +4,7 @@
 //   L      the Laplacian energy sum |mu - 2m/n|, bit for bit what
 //          laplacian_energy writes in "energy.dat" for the same graph,
 //   Q      the signless Laplacian energy sum |q - 2m/n|,
+//   D      the distance energy sum |lambda| of a connected graph (trace 0),
 // and the answers drawn from them without holding every graph's energy:
 // the K largest and the K smallest with the graphs reaching them (every
 // graph tied with the K-th listed too), a histogram of the energies, and,

@@ -38,6 +38,8 @@ class geng_source : public graph_source {
   geng_source& operator=(const geng_source&) = delete;
 
   bool next(input_graph& out) override;
+  // geng makes one graph of each isomorphism class.
+  bool may_hold_copies() const override { return false; }
   const std::string& command() const { return command_; }
 
  private:

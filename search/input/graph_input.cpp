@@ -6,10 +6,12 @@
 #include <cstring>
 #include <utility>
 
+#include "arithmetic/canonical_form.h"
 #include "arithmetic/graph_matrices.h"
 #include "file_io.h"
 #include "input/catalogue_source.h"
 #include "input/graph6_source.h"
+#include "parallel.h"
 
 namespace spectral::search {
 
@@ -45,10 +47,13 @@ std::unique_ptr<graph_source> text_source(const std::string& file_name, input_fo
 
 graph_input::graph_input(const std::string& file_name, input_format format)
     : source_(text_source(file_name, format)),
-      checks_(shown_name(file_name), source_->numbers_may_repeat()) {}
+      checks_(shown_name(file_name), source_->numbers_may_repeat()),
+      copies_checked_(source_->may_hold_copies()) {}
 
 graph_input::graph_input(std::unique_ptr<graph_source> source)
-    : source_(std::move(source)), checks_("the input", source_->numbers_may_repeat()) {}
+    : source_(std::move(source)),
+      checks_("the input", source_->numbers_may_repeat()),
+      copies_checked_(source_->may_hold_copies()) {}
 
 void graph_input::leave_out_disconnected(std::function<void(const input_graph&)> left_out) {
   connected_only_ = true;
@@ -69,9 +74,7 @@ bool graph_input::next_of_source(input_graph& out) {
   }
 }
 
-// Graphs of order 0 and, when asked, graphs that are not connected are left
-// out; only the graphs kept are noted for the warnings about the input.
-bool graph_input::next(input_graph& out) {
+bool graph_input::next_kept(input_graph& out) {
   while (next_of_source(out)) {
     if (out.g.order == 0) {
       checks_.note_empty(out);
@@ -79,11 +82,58 @@ bool graph_input::next(input_graph& out) {
       ++disconnected_;
       if (left_out_) left_out_(out);
     } else {
-      checks_.note(out);
       return true;
     }
   }
   return false;
+}
+
+bool graph_input::read_ahead() {
+  constexpr std::size_t batch_size = 4096;
+  ahead_.resize(batch_size);
+  ahead_at_ = 0;
+  std::size_t read = 0;
+  if (!ahead_failure_) {
+    try {
+      while (read < batch_size && next_kept(ahead_[read])) ++read;
+    } catch (...) {
+      ahead_failure_ = std::current_exception();
+    }
+  }
+  ahead_.resize(read);
+  if (read == 0) {
+    if (ahead_failure_) std::rethrow_exception(ahead_failure_);
+    return false;
+  }
+  canonical_.resize(read);
+  spectral::run_in_parallel(threads_, static_cast<std::int64_t>(read), [&](std::int64_t first, std::int64_t last) {
+    for (std::int64_t k = first; k < last; ++k) {
+      canonical_[static_cast<std::size_t>(k)] = canonical_graph(ahead_[static_cast<std::size_t>(k)].g);
+    }
+  });
+  return true;
+}
+
+// Graphs of order 0, when asked graphs that are not connected, and copies
+// are left out; only the graphs kept are noted for the warnings about the
+// input.
+bool graph_input::next(input_graph& out) {
+  if (!copies_checked_) {
+    if (!next_kept(out)) return false;
+    checks_.note(out);
+    return true;
+  }
+  for (;;) {
+    if (ahead_at_ == ahead_.size() && !read_ahead()) return false;
+    const std::size_t k = ahead_at_++;
+    if (copies_.is_copy(ahead_[k], canonical_[k])) {
+      checks_.note_copy(copies_.found().back());
+      continue;
+    }
+    out = std::move(ahead_[k]);
+    checks_.note(out);
+    return true;
+  }
 }
 
 bool graph_input::next_batch(std::vector<input_graph>& batch, std::size_t most) {

@@ -4,6 +4,7 @@
 #ifndef SPECTRAL_SEARCH_INPUT_GRAPH_INPUT_H
 #define SPECTRAL_SEARCH_INPUT_GRAPH_INPUT_H
 
+#include <exception>
 #include <functional>
 #include <memory>
 #include <string>
@@ -11,6 +12,7 @@
 
 #include "input/graph_source.h"
 #include "input/input_checks.h"
+#include "input/isomorphic_copies.h"
 
 namespace spectral::search {
 
@@ -20,7 +22,11 @@ enum class input_format { graph6, catalogue };
 // a file that cannot be opened "cannot open "FILE": reason", for a read
 // that fails "reading FILE failed" (": it is a directory, ..." for one), and for text
 // that is not a graph the source's message with the line and the graph as
-// fields.  Graphs of order 0 are left out (they keep their number).
+// fields.  Graphs of order 0 are left out (they keep their number), and so
+// are isomorphic copies of an earlier graph (isomorphic_copies.h) unless
+// the copies are kept: once, here, so that every command reads an input
+// of distinct graphs.  A source of distinct graphs (nauty-geng) is not
+// checked.
 class graph_input {
  public:
   // file_name "-" is standard input.
@@ -42,14 +48,37 @@ class graph_input {
   // The graphs left out so.
   long long disconnected_graphs() const { return disconnected_; }
 
+  // Isomorphic copies read as the graphs they are (a researcher's old
+  // behaviour, a command that answers each graph); before the first graph
+  // is read.
+  void keep_copies() { copies_checked_ = false; }
+  // The threads the canonical labellings are computed on, a batch of
+  // graphs read ahead at a time (a failure met reading ahead is thrown once
+  // the graphs before it are given); 1 by default.
+  void use_threads(int threads) { threads_ = threads < 1 ? 1 : threads; }
+  // The copies left out so far, each with the graph it copies.
+  const isomorphic_copies& copies() const { return copies_; }
+
  private:
   bool next_of_source(input_graph& out);
+  // The next graph not of order 0 and not left out as not connected.
+  bool next_kept(input_graph& out);
+  // The next batch of such graphs and their canonical graphs; false at the
+  // end (or throws what ended it).
+  bool read_ahead();
 
   std::unique_ptr<graph_source> source_;
   input_checks checks_;
   bool connected_only_ = false;
   std::function<void(const input_graph&)> left_out_;
   long long disconnected_ = 0;
+  bool copies_checked_;
+  isomorphic_copies copies_;
+  int threads_ = 1;
+  std::vector<input_graph> ahead_;
+  std::vector<graph> canonical_;
+  std::size_t ahead_at_ = 0;
+  std::exception_ptr ahead_failure_;  // what ended the reading ahead
 };
 
 // The graph6 form of g, for --names graph6.

@@ -31,6 +31,10 @@ class graph_source {
   // Whether two graphs may carry the same number (a catalogue's headers);
   // a source that numbers its graphs in turn says no.
   virtual bool numbers_may_repeat() const { return false; }
+  // Whether two graphs may be isomorphic copies of one graph (a file, or
+  // graphs handed over); a generator of one graph per isomorphism class,
+  // as nauty-geng is, says no and is not checked for them.
+  virtual bool may_hold_copies() const { return true; }
 };
 
 // A failure computing something of one graph (its spectrum, its

@@ -11,6 +11,10 @@ void input_checks::note_empty(const input_graph& g) {
   }
 }
 
+void input_checks::note_copy(const graph_copy& copy) {
+  if (copies_++ == 0) first_copy_ = copy;
+}
+
 void input_checks::note(const input_graph& g) {
   orders_ |= std::uint64_t{1} << g.g.order;
   if (!numbers_may_repeat_) return;
@@ -33,6 +37,21 @@ std::string orders_text(std::uint64_t orders) {
   return text;
 }
 
+std::vector<std::string> input_checks::copy_warnings() const {
+  std::vector<std::string> said;
+  if (copies_ > 0) {
+    const std::string first = std::to_string(first_copy_.first);
+    said.push_back(input_ + ", line " + std::to_string(first_copy_.line) + ": warning: graph " +
+                   std::to_string(first_copy_.number) + " is isomorphic to graph " + first +
+                   ", a copy of it; left out (the answers name graph " + first + " once)");
+  }
+  if (copies_ > 1) {
+    said.push_back("warning: " + input_ + ": " + std::to_string(copies_) +
+                   " isomorphic copies of earlier graphs left out in all");
+  }
+  return said;
+}
+
 std::vector<std::string> input_checks::warnings(bool distances) const {
   std::vector<std::string> said;
   if (empty_.count > 0) {
@@ -43,6 +62,7 @@ std::vector<std::string> input_checks::warnings(bool distances) const {
   if (empty_.count > 1) {
     said.push_back("warning: " + input_ + ": " + std::to_string(empty_.count) + " graphs of order 0 left out in all");
   }
+  for (std::string& line : copy_warnings()) said.push_back(std::move(line));
   if (repeated_.count > 0) {
     const std::string number = std::to_string(repeated_.number);
     said.push_back(input_ + ", line " + std::to_string(repeated_.line) + ": warning: graph " + number +

@@ -124,6 +124,7 @@ std::string describe_run(const run_request& chosen) {
   if (chosen.count_only) words.push_back("--count");
   if (chosen.connected_only) words.push_back("--connected");
   if (chosen.min_given) words.insert(words.end(), {"--min", distance_text(chosen.min_distance)});
+  if (chosen.keep_copies) words.push_back("--keep-copies");
   std::string input;
   if (chosen.geng_order > 0) {
     words.insert(words.end(), {"--geng", std::to_string(chosen.geng_order)});

@@ -49,13 +49,17 @@ void add_batch(const run_request& chosen, const std::vector<input_graph>& batch,
 // vertices, else the input file's whole graphs, of which the part keeps
 // those at its places.
 // With --connected, geng makes only connected graphs, and a file's others
-// are left out (silently: every part reads the whole file).
+// are left out (silently: every part reads the whole file), as are its
+// isomorphic copies but with --keep-copies: every part reads the whole
+// file, so each leaves out the same graphs, and the places are the same.
 graph_input part_input(const run_request& chosen, int k, int m) {
   if (chosen.geng_order > 0) {
     return graph_input(std::make_unique<geng_source>(chosen.geng_order, k, m, chosen.connected_only));
   }
   graph_input input(chosen.input, chosen.format);
   if (chosen.connected_only) input.leave_out_disconnected(nullptr);
+  if (chosen.keep_copies) input.keep_copies();
+  input.use_threads(chosen.threads);
   return input;
 }
 

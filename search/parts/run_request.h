@@ -28,6 +28,9 @@ struct run_request : question {
   std::uint64_t memory_bytes = std::uint64_t{4} << 30;
   // mates and closest: --among FILE2 as the candidates ("" for geng).
   std::string among;
+  // --keep-copies: isomorphic copies in the input read as other graphs,
+  // not left out (input/graph_input.h).
+  bool keep_copies = false;
 };
 
 // Whether the run is split into parts (or merges parts) rather than read

@@ -47,7 +47,8 @@ const char* const usage_text =
     "                     of its matrix: for A and S the graph energy sum |x|,\n"
     "                     for L the Laplacian energy sum |x - 2m/n| (as\n"
     "                     laplacian_energy computes it), for Q the signless\n"
-    "                     one; --matrix L unless told otherwise\n"
+    "                     one, for D the distance energy sum |x| (connected\n"
+    "                     graphs); --matrix L unless told otherwise\n"
     "  merge DIR...       the output of a run whose parts were run one by one\n"
     "                     (--part) into the checkpoint directories DIR\n"
     "\n"
@@ -61,6 +62,9 @@ const char* const usage_text =
     "                     mates a list of A, L, Q, S, each on its own line\n"
     "  --connected        leave out the graphs that are not connected (D, DL\n"
     "                     and DQ skip them with a warning otherwise)\n"
+    "  --keep-copies      read isomorphic copies of a graph in the input as\n"
+    "                     graphs of their own (by default each is left out with\n"
+    "                     a warning, and a class names it after its first)\n"
     "  --among FILE2      mates, closest: the candidates from a graph6 file,\n"
     "                     not nauty-geng\n"
     "  --min D            below, nearest, neighbours, closest, above, farthest,\n"
@@ -212,6 +216,8 @@ bool read_question_option(const std::string& a, const std::function<std::string(
     line.matrix_given = true;
   } else if (a == "--connected") {
     chosen.connected_only = true;
+  } else if (a == "--keep-copies") {
+    chosen.keep_copies = true;
   } else if (a == "--min") {
     const std::string d = value();
     char* end = nullptr;
@@ -406,7 +412,7 @@ void check_energy_options(command_line& line) {
   if (!line.matrix_given) chosen.matrix = matrix_kind::laplacian;
   if (!chosen.table.empty()) throw error::usage("energy takes one --matrix, not a list");
   if (!energy_applies(chosen.matrix)) {
-    throw error::usage(std::string("energy takes --matrix A, L, Q or S, not \"") + matrix_letter(chosen.matrix) + "\"");
+    throw error::usage(std::string("energy takes --matrix A, L, Q, S or D, not \"") + matrix_letter(chosen.matrix) + "\"");
   }
   if (!line.energy_answer_given && !chosen.list) chosen.top = chosen.bottom = 1;
 }

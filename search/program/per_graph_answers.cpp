@@ -1,6 +1,7 @@
 #include "program/per_graph_answers.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <memory>
 #include <string>
 #include <vector>
@@ -26,6 +27,7 @@ std::string name_of(const input_graph& g, naming names) {
 
 void write_polynomials(const run_request& chosen, result_output& out) {
   graph_input input(chosen.input, chosen.format);
+  input.keep_copies();  // each graph's polynomial, as it was asked
   std::string line;
   for (input_graph g; input.next(g);) {
     line = name_of(g, chosen.names) + " :";
@@ -66,6 +68,7 @@ std::string mates_line(const graph& g, matrix_kind kind, const mates_found& foun
 std::vector<input_graph> query_graphs(const run_request& chosen) {
   std::vector<input_graph> graphs;
   graph_input input(chosen.input, chosen.format);
+  input.keep_copies();  // each graph answered, as it was asked
   for (input_graph g; input.next(g);) {
     if (chosen.among.empty() && g.g.order > geng_max_order) {
       throw error::usage("graph " + std::to_string(g.number) + " has " + std::to_string(g.g.order) +
@@ -90,6 +93,9 @@ void write_mates(const run_request& chosen, const cluster& ranks, result_output&
   } else {
     std::vector<graph> among;
     graph_input candidates(chosen.among, input_format::graph6);
+    // Copies among the candidates are one mate already (mates.h); the
+    // count of candidates compared takes every graph of FILE2.
+    candidates.keep_copies();
     for (input_graph g; candidates.next(g);) among.push_back(g.g);
     found = mates_among(queries, among, ranks);
   }
@@ -100,52 +106,42 @@ void write_mates(const run_request& chosen, const cluster& ranks, result_output&
   }
 }
 
-// Each candidate's spectrum once, for every query of its order.
-void meet_candidates(graph_input& candidates, std::vector<closest_finder>& finders, matrix_kind kind) {
-  std::vector<std::int64_t> ticks(max_order);
-  std::uint64_t place = 0;
-  for (input_graph c; candidates.next(c); ++place) {
-    bool wanted = false;
-    for (const closest_finder& f : finders) wanted = wanted || f.order() == c.g.order;
-    if (!wanted) continue;
-    exact_spectrum_ticks(c.g, kind, ticks.data());
-    for (closest_finder& f : finders) f.consider(c.g, c.number, ticks.data(), place);
-  }
+// Every query's nearest candidates, joined on rank 0 (commands/closest.h).
+std::vector<std::vector<close_graph>> nearest_candidates(const run_request& chosen,
+                                                         const std::vector<input_graph>& graphs,
+                                                         const cluster& ranks, std::vector<std::string>& said) {
+  const long double floor = chosen.min_given ? above_bound(chosen.min_distance) : no_floor;
+  std::vector<graph> queries;
+  for (const input_graph& g : graphs) queries.push_back(g.g);
+  const closest_question asked{chosen.matrix, static_cast<std::uint64_t>(chosen.k), floor};
+  if (chosen.among.empty()) return find_closest(queries, asked, nullptr, ranks);
+  // FILE2's copies of a graph are left out: a nearest graph once.
+  graph_input candidates(chosen.among, input_format::graph6);
+  candidates.use_threads(chosen.threads);
+  std::vector<std::vector<close_graph>> found = find_closest(queries, asked, &candidates, ranks);
+  said = candidates.checks().copy_warnings();
+  return found;
 }
 
 // closest K on rank 0: "g, h : d" lines, each query's nearest first.  The
 // candidates of geng are named by their graph6 form, those of --among as
 // the command's other graphs are.
-void write_closest(const run_request& chosen, result_output& out) {
+void write_closest(const run_request& chosen, const cluster& ranks, result_output& out) {
   const std::vector<input_graph> graphs = query_graphs(chosen);
-  const long double floor = chosen.min_given ? above_bound(chosen.min_distance) : no_floor;
-  std::vector<closest_finder> finders;
-  for (const input_graph& g : graphs) {
-    finders.emplace_back(g.g, chosen.matrix, static_cast<std::uint64_t>(chosen.k), floor);
-  }
-  if (!chosen.among.empty()) {
-    graph_input candidates(chosen.among, input_format::graph6);
-    meet_candidates(candidates, finders, chosen.matrix);
-  } else {
-    std::vector<int> orders;
-    for (const input_graph& g : graphs) orders.push_back(g.g.order);
-    std::sort(orders.begin(), orders.end());
-    orders.erase(std::unique(orders.begin(), orders.end()), orders.end());
-    for (const int n : orders) {
-      graph_input candidates(std::make_unique<geng_source>(n, 0, 1));
-      meet_candidates(candidates, finders, chosen.matrix);
-    }
-  }
+  std::vector<std::string> said;  // the warnings about FILE2, after the answers
+  const std::vector<std::vector<close_graph>> found = nearest_candidates(chosen, graphs, ranks, said);
+  if (!ranks.is_root()) return;
   char distance[64];
   for (std::size_t q = 0; q < graphs.size(); ++q) {
     const std::string name = name_of(graphs[q], chosen.names);
-    for (const close_graph& c : finders[q].found()) {
+    for (const close_graph& c : found[q]) {
       format_distance(c.distance, distance);
       const std::string other = chosen.among.empty() || chosen.names == naming::graph6 ? graph6_name(c.g)
                                                                                         : std::to_string(c.number);
       out.write(name + ", " + other + " : " + distance + "\n");
     }
   }
+  for (const std::string& line : said) std::fprintf(stderr, "spectral_search: %s\n", line.c_str());
 }
 
 }  // namespace
@@ -155,7 +151,7 @@ void answer_each_graph(const run_request& chosen, const cluster& ranks) {
   if (chosen.what == command::polynomial) {
     if (ranks.is_root()) write_polynomials(chosen, out);
   } else if (chosen.what == command::closest) {
-    if (ranks.is_root()) write_closest(chosen, out);
+    write_closest(chosen, ranks, out);
   } else {
     write_mates(chosen, ranks, out);
   }

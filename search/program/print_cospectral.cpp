@@ -19,6 +19,12 @@ void cospectral_printer::counts(const cospectral_counts& counts) {
 }
 
 void cospectral_printer::one_class(const std::vector<named_graph>& members) {
+  if (!copies_named_ && copies_ != nullptr) {
+    for (const graph_copy& c : copies_->found()) {
+      copy_names_[c.first] += "=" + (by_graph6_ ? graph6::encode(c.g) : std::to_string(c.number));
+    }
+  }
+  copies_named_ = true;
   line_.clear();
   for (std::size_t k = 0; k < members.size(); ++k) {
     if (k > 0) line_ += ' ';
@@ -27,6 +33,8 @@ void cospectral_printer::one_class(const std::vector<named_graph>& members) {
     } else {
       line_ += std::to_string(members[k].number);
     }
+    if (copy_names_.empty()) continue;
+    if (const auto named = copy_names_.find(members[k].number); named != copy_names_.end()) line_ += named->second;
   }
   line_ += '\n';
   out_.write(line_);

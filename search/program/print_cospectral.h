@@ -1,5 +1,8 @@
 // The cospectral command's text: the counts, then with --list one line per
-// class, its graphs by number or graph6 form, separated by spaces.
+// class, its graphs by number or graph6 form, separated by spaces; a graph
+// whose isomorphic copies the input left out is followed by each copy's
+// name after "=" ("3=9=12 7": graph 3, read again as 9 and 12, and graph
+// 7; '=' is no graph6 character).
 //
 //   graphs: N
 //   graphs with a cospectral mate: M
@@ -9,12 +12,15 @@
 #ifndef SPECTRAL_SEARCH_PROGRAM_PRINT_COSPECTRAL_H
 #define SPECTRAL_SEARCH_PROGRAM_PRINT_COSPECTRAL_H
 
+#include <cstdint>
 #include <string>
+#include <unordered_map>
 
 #include "commands/cospectral.h"
 #include "commands/cospectral_table.h"
 #include "commands/question.h"
 #include "input/graph_names.h"
+#include "input/isomorphic_copies.h"
 #include "program/result_output.h"
 
 namespace spectral::search {
@@ -24,11 +30,18 @@ class cospectral_printer : public cospectral_sink {
   cospectral_printer(naming names, result_output& out) : by_graph6_(names == naming::graph6), out_(out) {}
   void counts(const cospectral_counts& counts) override;
   void one_class(const std::vector<named_graph>& members) override;
+  // The copies the input left out, named after the graphs they copy; read
+  // at the first class, once the input is read.  Not owned.
+  void name_copies(const isomorphic_copies* copies) { copies_ = copies; }
 
  private:
   bool by_graph6_;
   result_output& out_;
   std::string line_;
+  const isomorphic_copies* copies_ = nullptr;
+  // "=c1=c2" after each graph with copies, by its number.
+  std::unordered_map<std::int64_t, std::string> copy_names_;
+  bool copies_named_ = false;
 };
 
 // The table of several matrices, one row per matrix in the order asked,
@@ -47,6 +60,7 @@ class cospectral_table_printer : public cospectral_table_sink {
   void table(const std::vector<matrix_row>& rows, std::uint64_t mate_for_every_matrix) override;
   void classes_of(matrix_kind kind) override;
   void one_class(const std::vector<named_graph>& members) override { classes_.one_class(members); }
+  void name_copies(const isomorphic_copies* copies) { classes_.name_copies(copies); }
 
  private:
   cospectral_printer classes_;

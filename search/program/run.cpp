@@ -41,17 +41,25 @@ void warn_about(const input_checks& checks, command what) {
   for (const std::string& line : said) std::fprintf(stderr, "%s: %s\n", program, line.c_str());
 }
 
-// What a split run's input holds, for its warnings: rank 0 reads it once
-// more by itself (the parts read it on any rank, or were finished
-// before), so that they are said once.  Graphs from nauty-geng are of one
-// order and numbered in turn, and merge reads no input.
-void warn_about_split_input(const run_request& chosen, const cluster& ranks) {
-  if (!ranks.is_root() || chosen.geng_order > 0 || !chosen.merge_dirs.empty()) return;
-  graph_input input(chosen.input, chosen.format);
-  for (input_graph g; input.next(g);) {
+// What a split run's input holds, for its warnings and the copies its
+// classes name: rank 0 reads it once more by itself (the parts read it on
+// any rank, or were finished before), so that they are said once.  Graphs
+// from nauty-geng are of one order, distinct and numbered in turn.
+std::optional<graph_input> scan_split_input(const run_request& chosen, const cluster& ranks) {
+  if (!ranks.is_root() || chosen.geng_order > 0) return std::nullopt;
+  std::optional<graph_input> input(std::in_place, chosen.input, chosen.format);
+  if (chosen.connected_only) input->leave_out_disconnected(nullptr);
+  if (chosen.keep_copies) input->keep_copies();
+  input->use_threads(chosen.threads);
+  for (input_graph g; input->next(g);) {
   }
-  warn_about(input.checks(), chosen.what);
+  return input;
 }
+
+// The classes of cospectral --list name the copies the input left out, so
+// a split run reads its input before its answers are written (merge too,
+// for this alone); every other run reads it after, for the warnings.
+bool scan_before(const run_request& chosen) { return chosen.what == command::cospectral && chosen.list; }
 
 // The exit status of a run that did everything but left graphs out, as
 // the distance tools end when they skip graphs.
@@ -76,8 +84,12 @@ int report_not_connected(long long skipped) {
 // the path every split run is tested against.  Returns the exit status.
 int dispatch(const options& chosen) {
   graph_input input(chosen.input, chosen.format);
+  if (chosen.keep_copies) input.keep_copies();
+  input.use_threads(chosen.threads);
   result_output out(true, chosen.output);
   answer_printers printers(out, chosen.names);
+  printers.cospectral.name_copies(&input.copies());
+  printers.table.name_copies(&input.copies());
   // --connected leaves such graphs out of every matrix silently; without
   // it, a single distance matrix skips each with a warning (a table skips
   // them for its distance rows only).
@@ -212,9 +224,15 @@ int run_command_line(int argc, const char* const* argv, const cluster& ranks, pa
     std::optional<result_output> out;
     if (const int status = open_results(chosen, ranks, out); status != 0) return status;
     answer_printers printers(*out, chosen.names);
+    const bool merging = !chosen.merge_dirs.empty();
+    std::optional<graph_input> input;
+    if (scan_before(chosen)) input = scan_split_input(chosen, ranks);
+    if (input) printers.cospectral.name_copies(&input->copies());
     run_split(chosen, ranks, settings_for(chosen, observer), printers.sinks());
     if (const int status = close_results(*out); status != 0) return status;
-    warn_about_split_input(chosen, ranks);
+    if (merging) return 0;
+    if (!scan_before(chosen)) input = scan_split_input(chosen, ranks);
+    if (input) warn_about(input->checks(), chosen.what);
     return 0;
   }
   return dispatch(chosen);

@@ -36,6 +36,7 @@ class top_pairs {
  public:
   top_pairs(const std::string& file, matrix_kind kind, std::size_t cut) {
     spectral::search::graph_input input(file, spectral::search::input_format::graph6);
+    input.keep_copies();
     spectral::search::graph_names names(false);
     const spectral::search::spectra_table table(input, kind, 2, names);
     n_ = table.size();
@@ -107,16 +108,20 @@ class captured : public spectral::search::pair_sink {
   std::uint64_t counted = 0;
 };
 
-// What the command lists, and what it counts (checked to agree).
+// What the command lists, and what it counts (checked to agree).  Every
+// line is a graph, isomorphic copies included, as the oracle reads them:
+// the repeats are there to make groups of equal spectra.
 std::vector<pair_line> answer(const std::string& file, spectral::search::question q) {
   captured listed;
   {
     spectral::search::graph_input input(file, spectral::search::input_format::graph6);
+    input.keep_copies();
     spectral::search::answer_far_in_one_pass(q, input, 2, std::uint64_t{1} << 30, listed);
   }
   captured counted;
   q.count_only = true;
   spectral::search::graph_input input(file, spectral::search::input_format::graph6);
+  input.keep_copies();
   spectral::search::answer_far_in_one_pass(q, input, 2, std::uint64_t{1} << 30, counted);
   EXPECT_EQ(counted.counted, listed.lines.size());
   return listed.lines;

@@ -9,6 +9,7 @@
 #include <limits>
 #include <vector>
 
+#include "commands/closest.h"
 #include "commands/near_pairs.h"
 #include "commands/nearest.h"
 #include "commands/neighbours.h"
@@ -39,6 +40,31 @@ TEST(WireLayouts, GatheredPairsAreTwoIndicesAndASlot) {
   EXPECT_EQ(back[0].second, 0x01020304U);
   EXPECT_EQ(back[1].first, 0xfffffffeU);
   EXPECT_EQ(back[1].distance, 2.0L);
+}
+
+// closest's answers: per query a count, then each entry's slot, place,
+// number and graph6 name; joined over ranks, the K nearest with the ties
+// at the K-th, equal distances by place.
+TEST(WireLayouts, ClosestAnswersAreCountsThenEntries) {
+  graph6::graph k2;  // "A_"
+  k2.order = 2;
+  k2.connect(0, 1);
+  graph6::graph none;  // "A?"
+  none.order = 2;
+  const bytes out = closest_answer_bytes({{{0.5L, 3, 0x0102, k2}}, {}});
+  EXPECT_EQ(out, joined({{1, 0, 0, 0, 0, 0, 0, 0}, half, {3, 0, 0, 0, 0, 0, 0, 0}, {2, 1, 0, 0, 0, 0, 0, 0},
+                         {2, 0, 0, 0, 0, 0, 0, 0}, {'A', '_'}, {0, 0, 0, 0, 0, 0, 0, 0}}));
+  // Rank 1 has a nearer graph, and one tied with rank 0's at the K-th.
+  const bytes theirs = closest_answer_bytes({{{0.25L, 8, 5, none}, {0.5L, 1, 6, none}}, {}});
+  const auto all = joined_closest({out, theirs}, 2, 2);
+  ASSERT_EQ(all.size(), 2U);
+  ASSERT_EQ(all[0].size(), 3U);
+  EXPECT_EQ(all[0][0].number, 5);
+  EXPECT_EQ(all[0][1].number, 6);  // place 1 before place 3
+  EXPECT_EQ(all[0][2].number, 0x0102);
+  EXPECT_EQ(graph6::encode(all[0][2].g), "A_");
+  EXPECT_TRUE(all[1].empty());
+  EXPECT_THROW(joined_closest({bytes(out.begin(), out.end() - 1)}, 2, 2), spectral::error);
 }
 
 TEST(WireLayouts, AnAnswerIsItsGraphItsCountItsDistanceAndItsMates) {

@@ -7,7 +7,10 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <algorithm>
 #include <memory>
+#include <numeric>
+#include <random>
 #include <string>
 #include <sys/stat.h>
 #include <vector>
@@ -124,6 +127,56 @@ TEST(GraphInput, GraphsInMemoryAreNumberedAsTheirGraph6File) {
   EXPECT_EQ(read, static_cast<int>(lines.size()) - 2);
   EXPECT_EQ(from_memory.empty_graphs(), 2);
   EXPECT_EQ(from_file.empty_graphs(), 2);
+}
+
+// Copies under another labelling are left out on every order, either side
+// of the 11 vertices whose key is packed into 64 bits: a graph, a graph
+// with one edge fewer (not isomorphic), then the first relabelled twice by
+// a random permutation.  The graphs read keep their numbers, the copies
+// name the graph they copy, and keep_copies reads all four.
+TEST(GraphInput, IsomorphicCopiesAreLeftOutOnEveryOrder) {
+  std::mt19937 random(24);
+  for (const int n : {3, 10, 11, 12, 30, 62}) {
+    graph g;
+    g.order = n;
+    for (int i = 0; i < n; ++i) {
+      for (int j = i + 1; j < n; ++j) {
+        if (random() % 2 != 0 || j == i + 1) g.connect(i, j);  // a path keeps an edge to drop
+      }
+    }
+    graph fewer = g;
+    fewer.rows[0] &= ~std::uint64_t{2};
+    fewer.rows[1] &= ~std::uint64_t{1};
+    std::vector<graph> graphs = {g, fewer};
+    for (int copy = 0; copy < 2; ++copy) {
+      std::vector<int> to(static_cast<std::size_t>(n));
+      std::iota(to.begin(), to.end(), 0);
+      std::shuffle(to.begin(), to.end(), random);
+      graph moved;
+      moved.order = n;
+      for (int i = 0; i < n; ++i) {
+        for (int j = i + 1; j < n; ++j) {
+          if (g.adjacent(i, j)) moved.connect(to[i], to[j]);
+        }
+      }
+      graphs.push_back(moved);
+    }
+    graph_input input(std::make_unique<memory_source>(graphs));
+    std::vector<std::int64_t> read;
+    for (input_graph next; input.next(next);) read.push_back(next.number);
+    EXPECT_EQ(read, (std::vector<std::int64_t>{1, 2})) << n;
+    ASSERT_EQ(input.copies().found().size(), 2U) << n;
+    for (const graph_copy& c : input.copies().found()) {
+      EXPECT_EQ(c.first, 1) << n;
+      EXPECT_EQ(graph6_name(c.g), graph6_name(graphs[static_cast<std::size_t>(c.number - 1)])) << n;
+    }
+    EXPECT_EQ(input.checks().copies(), 2) << n;
+    graph_input kept(std::make_unique<memory_source>(graphs));
+    kept.keep_copies();
+    int all = 0;
+    for (input_graph next; kept.next(next);) ++all;
+    EXPECT_EQ(all, 4) << n;
+  }
 }
 
 // A part from nauty-geng is geng's output for that part, numbered from 1;

@@ -91,6 +91,7 @@ spectra_table table_of(const search_test::scratch& dir, const std::string& graph
                        graph_names& names) {
   dir.write("graphs.g6", graph6_lines);
   graph_input input(dir.path() + "/graphs.g6", input_format::graph6);
+  input.keep_copies();  // the repeated lines are the equal spectra these tests search
   return spectra_table(input, kind, 2, names);
 }
 
@@ -122,6 +123,7 @@ TEST(KdIndex, ScreenedSpectraSearchLikeTheExactOnes) {
     graph_names screened_names(false);
     const spectra_table exact = table_of(dir, lines, kind, exact_names);
     graph_input input(dir.path() + "/graphs.g6", input_format::graph6);
+    input.keep_copies();
     const screened_spectra screened(input, kind, 2, screened_names);
     ASSERT_EQ(screened.size(), exact.size());
     // The float rows' rounding: 2^-23 of the largest sum |x| (at most 2 * 62

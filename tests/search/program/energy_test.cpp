@@ -118,6 +118,27 @@ TEST(Energy, ItsTextOnTheGraphsOnFourVertices) {
   EXPECT_EQ(plain.out, "graphs: 11\nlargest 1:\n4 : 6\n8 : 6\n10 : 6\n11 : 6\nsmallest 1:\n1 : 0\n");
 }
 
+// --matrix D: the distance energy sum |lambda(D)| of each connected graph,
+// by closed forms: D(K_n) = J - I has n - 1 once and -1 n - 1 times, so
+// 2(n - 1); D(P_3) has 1 + sqrt 3, -2 and 1 - sqrt 3, so 2 + 2 sqrt 3.  A
+// graph that is not connected is skipped with a warning, as the other D
+// commands skip it, and the run ends with status 3; in parts it needs
+// --connected and leaves it out.
+TEST(Energy, TheDistanceEnergyOfConnectedGraphs) {
+  scratch dir;
+  dir.write("g.g6", "C~\nD~{\nC?\nBg\n");  // K4, K5, 4K1, P3
+  const run_result r = dir.run(search + "energy --list --matrix D g.g6");
+  EXPECT_EQ(r.status, 3) << r.err;
+  EXPECT_EQ(r.out, "1 : 6\n2 : 8\n4 : 5.46410161514\n");
+  EXPECT_NE(r.err.find("spectral_search: graph 3 (line 3): not connected, so it has no distance matrix; skipped\n"),
+            std::string::npos)
+      << r.err;
+  EXPECT_NE(r.err.find("spectral_search: 1 graph not connected skipped in all"), std::string::npos) << r.err;
+  const run_result parts = dir.run(search + "energy --list --matrix D --connected --parts 2 g.g6");
+  EXPECT_EQ(parts.status, 0) << parts.err;
+  EXPECT_EQ(parts.out, r.out);
+}
+
 // Bad input: one line naming what is wrong (and the pointer to --help),
 // status 1, nothing on standard output.
 TEST(Energy, BadCommandLinesNameWhatIsWrong) {
@@ -132,7 +153,7 @@ TEST(Energy, BadCommandLinesNameWhatIsWrong) {
       {"energy --bottom g.g6", "--bottom takes a positive whole number, not \"g.g6\""},
       {"energy --top", "--top needs a value"},
       {"energy --width 0 g.g6", "--width takes a positive number, not \"0\""},
-      {"energy --matrix D g.g6", "energy takes --matrix A, L, Q or S, not \"D\""},
+      {"energy --matrix DL g.g6", "energy takes --matrix A, L, Q, S or D, not \"DL\""},
       {"energy --matrix A,L g.g6", "energy takes one --matrix, not a list"},
       {"below 1 --top 3 g.g6", "--top belongs to energy"},
       {"neighbours --bottom 3 g.g6", "--bottom belongs to energy"},

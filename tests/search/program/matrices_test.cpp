@@ -28,7 +28,9 @@ std::string graph6_of(int order, const std::vector<std::pair<int, int>>& edges) 
   return spectral::graph6::encode(g);
 }
 
-// K_{1,4} and C_4 + K_1 (A-cospectral; the second not connected), P_5 twice.
+// K_{1,4} and C_4 + K_1 (A-cospectral; the second not connected), P_5 twice
+// (read as two graphs: --keep-copies).
+const std::string kept = search + " --keep-copies";
 struct fixture {
   scratch dir;
   fixture() {
@@ -50,13 +52,13 @@ TEST(MatrixTable, OneRowPerMatrixThenTheGraphsNoMatrixDetermines) {
       "A            4            4        2              2\n"
       "D            3            2        1              2\n"
       "graphs with a mate for every matrix (A,D): 2\n";
-  const run_result plain = f.dir.run(search + " cospectral --matrix A,D graphs.g6");
+  const run_result plain = f.dir.run(kept + " cospectral --matrix A,D graphs.g6");
   EXPECT_EQ(plain.status, 3);
   EXPECT_EQ(plain.out, table);
   EXPECT_EQ(plain.err, warning + skipped_one);
-  const run_result listed = f.dir.run(search + " cospectral --matrix A,D --list graphs.g6");
+  const run_result listed = f.dir.run(kept + " cospectral --matrix A,D --list graphs.g6");
   EXPECT_EQ(listed.out, table + "classes of A:\n1 2\n3 4\nclasses of D:\n3 4\n");
-  const run_result connected = f.dir.run(search + " cospectral --matrix A,D --connected graphs.g6");
+  const run_result connected = f.dir.run(kept + " cospectral --matrix A,D --connected graphs.g6");
   EXPECT_EQ(connected.status, 0);
   EXPECT_EQ(connected.err, "");
   EXPECT_EQ(connected.out,
@@ -75,24 +77,24 @@ TEST(MatrixTable, ASingleDistanceMatrixSkipsEachGraphThatIsNotConnected) {
       "classes of cospectral graphs: 1\n"
       "classes of 2 graphs: 1\n";
   for (const char* command : {"cospectral --matrix D", "cospectral --matrix DL", "cospectral --matrix DQ"}) {
-    const run_result r = f.dir.run(search + " " + command + " graphs.g6");
+    const run_result r = f.dir.run(kept + " " + command + " graphs.g6");
     EXPECT_EQ(r.status, 3) << command;
     EXPECT_EQ(r.out, counts) << command;
     EXPECT_EQ(r.err, warning + skipped_one) << command;
   }
-  const run_result near = f.dir.run(search + " below 1e-9 --matrix D graphs.g6");
+  const run_result near = f.dir.run(kept + " below 1e-9 --matrix D graphs.g6");
   EXPECT_EQ(near.status, 3);
   EXPECT_EQ(near.out, "3, 4 : 0\n");
   // --connected, in one pass and in parts (a checkpoint records it, and a
   // rerun reads the run back from there).
   for (const char* how : {"", " --parts 2", " --parts 2 --checkpoint ck", " --parts 2 --checkpoint ck"}) {
-    const run_result connected = f.dir.run(search + " cospectral --matrix DL --connected graphs.g6" + how);
+    const run_result connected = f.dir.run(kept + " cospectral --matrix DL --connected graphs.g6" + how);
     EXPECT_EQ(connected.status, 0) << how;
     EXPECT_EQ(connected.out, counts) << how;
     EXPECT_EQ(connected.err.find("not connected"), std::string::npos) << how;
   }
   // Matrices that take every graph warn of none.
-  const run_result n = f.dir.run(search + " cospectral --matrix N graphs.g6");
+  const run_result n = f.dir.run(kept + " cospectral --matrix N graphs.g6");
   EXPECT_EQ(n.status, 0);
   EXPECT_EQ(n.err, "");
 }

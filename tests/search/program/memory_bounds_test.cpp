@@ -46,7 +46,8 @@ TEST_F(MemoryBounds, PairsOfEqualSpectraAreCountedAndTakenWithoutBeingHeld) {
       {"below 1e-9 --count --parts 4 --memory 100 same.g6", "449985000\n"},
   };
   for (const limited_case& c : cases) {
-    const run_result r = dir_.run(limited + "TMPDIR=. '" + search + "' " + c.command);
+    // The copies read as graphs of their own: the equal spectra are the point.
+    const run_result r = dir_.run(limited + "TMPDIR=. '" + search + "' --keep-copies " + c.command);
     EXPECT_EQ(r.status, 0) << c.command << "\n" << r.err;
     EXPECT_EQ(r.out, c.out) << c.command;
   }
@@ -101,7 +102,7 @@ TEST_F(MemoryBounds, ASplitBelowListingGoesThroughSortedRunsWithinMemory) {
   dir_.write("classes.g6", repeated_edge_classes(1300));
   ASSERT_EQ(dir_.run("mkdir spill").status, 0);
   for (const std::string matrix : {"Q", "A"}) {
-    const std::string below = "below 1e-9 --matrix " + matrix + " classes.g6";
+    const std::string below = "below 1e-9 --keep-copies --matrix " + matrix + " classes.g6";
     const run_result one = dir_.run("'" + search + "' " + below + " > one.txt");
     ASSERT_EQ(one.status, 0) << one.err;
     for (const std::string split : {" --parts 4 --memory 16", " --parts 4 --memory 0.01"}) {
@@ -124,7 +125,7 @@ TEST_F(MemoryBounds, UnderMpirunEachRankStreamsItsRunsToRankZero) {
   if (mpirun.empty()) GTEST_SKIP() << "built without MPI";
   dir_.write("classes.g6", repeated_edge_classes(1300));
   ASSERT_EQ(dir_.run("mkdir spill").status, 0);
-  const std::string below = "below 1e-9 --matrix Q classes.g6";
+  const std::string below = "below 1e-9 --keep-copies --matrix Q classes.g6";
   ASSERT_EQ(dir_.run("'" + search + "' " + below + " > one.txt").status, 0);
   // Open MPI's session directory in the test's own scratch directory (see
   // split_test.cpp); the limit set by each rank's shell, not mpirun's.

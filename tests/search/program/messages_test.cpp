@@ -56,7 +56,8 @@ TEST(Messages, SayWhatIsWrongWithTheInputAndTheCommandLine) {
       // Orders mixed: said for distances, not for cospectral classes.
       {"", "below 1", five_and_seven, 0, "1, 2 : 0\n", pad_warning},
       {"", "nearest 1", five_and_seven, 0, "1, 2 : 0\n", pad_warning},
-      {"", "below 1 --catalogue twice.txt", "", 0, "1, 1 : 0\n1, 2 : 0\n2, 1 : 0\n",
+      // (The three are one graph: --keep-copies reads them as three.)
+      {"", "below 1 --keep-copies --catalogue twice.txt", "", 0, "1, 1 : 0\n1, 2 : 0\n2, 1 : 0\n",
        "twice.txt, line 7: warning: graph 1: graph number 1 was seen before, at line 1"},
       // No line end: refused at the limit, not read to the end (which
       // /dev/zero has not; 100 MB here, so that a reader without the limit
@@ -66,7 +67,7 @@ TEST(Messages, SayWhatIsWrongWithTheInputAndTheCommandLine) {
       {zeros, "cospectral --catalogue /dev/stdin", "", 2, "", "/dev/stdin, line 1: no line end within 1048576 characters"},
       {"", "cospectral", std::string(400, 'D'), 2, "", "standard input, line 1: graph 1: no line end within 335"},
       // The long form of N(n) for a small order is the same graph.
-      {"", "below 1 --names graph6", "~??Dhc\nDhc\n", 0, "Dhc, Dhc : 0\n", ""},
+      {"", "below 1 --names graph6 --keep-copies", "~??Dhc\nDhc\n", 0, "Dhc, Dhc : 0\n", ""},
       {"", "cospectral", "~??Dh\n", 2, "",
        "a graph of order 5 takes 6 characters in graph6 with its order in the long form, this line has 5"},
       {"", "cospectral --catalogue huge.txt", "", 2, "",

@@ -315,6 +315,29 @@ TEST(Closest, NearestGraphsAgainstEveryPair) {
   EXPECT_GE(lines_of(from_geng.out).size(), 4 * queries.size());
 }
 
+// Under mpirun the candidates' spectra are shared out over the ranks and
+// rank 0 joins the answers: the same output on 1, 2 and 3 ranks, from geng
+// and from --among, with ties at the K-th (K = 5 on 7 vertices has many).
+TEST(Closest, SameOutputUnderMpirun) {
+  if (geng.empty() || mpirun.empty()) GTEST_SKIP() << "needs nauty-geng and a build on MPI";
+  scratch dir;
+  ASSERT_EQ(dir.run("'" + geng + "' -q 7 > all.g6 && sed -n '1p;300p;1044p' all.g6 > q.g6").status, 0);
+  for (const std::string command : {"closest 5 --matrix L q.g6", "closest 5 --matrix A --among all.g6 q.g6",
+                                    "closest 2 --matrix Q --min 0 --among all.g6 q.g6"}) {
+    const run_result alone = dir.run(search + command);
+    ASSERT_EQ(alone.status, 0) << alone.err;
+    EXPECT_GE(lines_of(alone.out).size(), 6U) << command;
+    for (int p : {1, 2, 3}) {
+      const std::string ranks = "'" + mpirun +
+                                "' --allow-run-as-root --oversubscribe --mca btl_vader_single_copy_mechanism none" +
+                                " --mca orte_tmpdir_base \"$PWD/.ompi\" -np " + std::to_string(p) + " " + search;
+      const run_result split = dir.run(ranks + command);
+      ASSERT_EQ(split.status, 0) << split.err;
+      EXPECT_EQ(split.out, alone.out) << command << ", " << p << " ranks";
+    }
+  }
+}
+
 // A bad command line: status 1, one line naming what is wrong, nothing on
 // standard output.
 TEST(PerGraph, BadCommandLinesAreRefused) {

@@ -112,7 +112,7 @@ TEST(InterruptedPairRuns, EndsByTheSignalAndLeavesNoRun) {
     // --memory 1: room for the spectra, so that the one edge class goes to
     // rank 0 whichever rank computed its parts, and a quarter of it (the
     // floor of 1 MiB) for the 24 MB the pairs take to sort.
-    const std::string command = "below 1e-9 same.g6 --parts 3 --memory 1 --spill spill --output results.txt";
+    const std::string command = "below 1e-9 --keep-copies same.g6 --parts 3 --memory 1 --spill spill --output results.txt";
     const run_result r = dir.run(
         "SPECTRAL_SEARCH_HOLD_RANK=0 SPECTRAL_SEARCH_HOLD_BEFORE_MERGE=1 SPECTRAL_SEARCH_HOLD_FIFO=gate " + launcher +
         search_with_hooks + command + " & job=$!\n" +
