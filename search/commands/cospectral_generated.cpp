@@ -31,17 +31,29 @@ struct grouped {
   std::vector<named_class> classes;
 };
 
-// One edge class's graphs, made by geng in shares on `threads` threads:
-// partitions[w][p] holds what worker w made that falls to partition p.
-std::vector<std::vector<partition>> make_keys(const question& chosen, const geng_request& asked, int threads,
-                                              std::size_t partitions) {
-  std::vector<std::vector<partition>> made(static_cast<std::size_t>(threads));
-  for (std::vector<partition>& worker : made) worker.resize(partitions);
+// The tables of a run, kept from one edge class to the next so that their
+// blocks and index vectors are allocated once, not grown again for each
+// class: made[w][p] holds what worker w makes that falls to partition p,
+// and joined[p] partition p of every worker, where there are several.
+struct workspace {
+  std::vector<std::vector<partition>> made;
+  std::vector<key_table> joined;
+
+  workspace(int threads, std::size_t partitions) : made(static_cast<std::size_t>(threads)) {
+    for (std::vector<partition>& worker : made) worker.resize(partitions);
+    if (threads > 1) joined.resize(partitions);
+  }
+};
+
+// One edge class's graphs, made by geng in shares on `threads` threads,
+// into the workspace's tables.
+void make_keys(const question& chosen, const geng_request& asked, int threads, workspace& space) {
+  const std::size_t partitions = space.made[0].size();
   // More shares than threads, so that a thread that ends early takes
   // another; one share alone where there is one thread.
   const int shares = threads == 1 ? 1 : 8 * threads;
   for_each_range(threads, static_cast<std::size_t>(shares), 1, [&](std::size_t first, std::size_t, int worker) {
-    std::vector<partition>& mine = made[static_cast<std::size_t>(worker)];
+    std::vector<partition>& mine = space.made[static_cast<std::size_t>(worker)];
     geng_request share = asked;
     share.k = static_cast<int>(first);
     share.m = shares;
@@ -55,20 +67,24 @@ std::vector<std::vector<partition>> make_keys(const question& chosen, const geng
       if (chosen.list) to.names.push_back(graph6::encode(g));
     });
   });
-  return made;
 }
 
-// Partition p of every worker grouped as one table.
-grouped group_partition(const question& chosen, std::vector<std::vector<partition>>& made, std::size_t p) {
-  key_table table;
+// Partition p of every worker grouped as one table (the worker's own
+// where there is one), the workers' tables emptied for the next class.
+grouped group_partition(const question& chosen, workspace& space, std::size_t p) {
   std::vector<std::string> names;
-  for (std::vector<partition>& worker : made) {
-    table.append(worker[p].keys);
-    worker[p].keys.clear();
+  for (std::vector<partition>& worker : space.made) {
+    if (space.joined.empty()) break;
+    space.joined[p].append(worker[p].keys);
+  }
+  for (std::vector<partition>& worker : space.made) {
     for (std::string& name : worker[p].names) names.push_back(std::move(name));
     worker[p].names.clear();
   }
+  key_table& table = space.joined.empty() ? space.made[0][p].keys : space.joined[p];
   const key_groups groups = group_by_key(table);
+  table.clear();
+  for (std::vector<partition>& worker : space.made) worker[p].keys.clear();
   grouped found{groups.counts, {}};
   if (!chosen.list) return found;
   for (const key_groups::span& c : groups.classes) {
@@ -82,13 +98,13 @@ grouped group_partition(const question& chosen, std::vector<std::vector<partitio
 
 // One edge class (every graph, for edges < 0) decided: its counts added,
 // its classes kept.
-void decide_class(const question& chosen, const geng_request& asked, int threads, cospectral_counts& counts,
-                  std::vector<named_class>& classes) {
-  const std::size_t partitions = static_cast<std::size_t>(threads);
-  std::vector<std::vector<partition>> made = make_keys(chosen, asked, threads, partitions);
+void decide_class(const question& chosen, const geng_request& asked, int threads, workspace& space,
+                  cospectral_counts& counts, std::vector<named_class>& classes) {
+  make_keys(chosen, asked, threads, space);
+  const std::size_t partitions = space.made[0].size();
   std::vector<grouped> found(partitions);
   for_each_range(threads, partitions, 1, [&](std::size_t p, std::size_t, int) {
-    found[p] = group_partition(chosen, made, p);
+    found[p] = group_partition(chosen, space, p);
   });
   for (grouped& part : found) {
     counts.add(part.counts);
@@ -114,10 +130,11 @@ void find_cospectral_generated(const question& chosen, const generated_graphs& g
   }
   cospectral_counts counts;
   std::vector<named_class> classes;
+  workspace space(threads, static_cast<std::size_t>(threads));
   spectral::console::progress_meter meter("characteristic polynomials", 0);
   for (const int m : edge_classes) {
     asked.edges = m;
-    decide_class(chosen, asked, threads, counts, classes);
+    decide_class(chosen, asked, threads, space, counts, classes);
     meter.update(counts.graphs);
   }
   meter.finish();
