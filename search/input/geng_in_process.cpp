@@ -26,6 +26,9 @@ namespace {
 struct geng_receiver {
   const std::function<void(const graph&)>* each = nullptr;
   std::exception_ptr failed;
+  // Every graph of a run has the same order: only its rows are written
+  // again (not the whole graph cleared for each).
+  graph g;
 };
 thread_local geng_receiver* current_receiver = nullptr;
 
@@ -53,9 +56,8 @@ extern "C" void spectral_geng_graph(FILE*, std::uint64_t* rows, int n) {
   geng_receiver& to = *current_receiver;
   if (to.failed) return;
   try {
-    graph g;
-    to_graph(rows, n, g);
-    (*to.each)(g);
+    to_graph(rows, n, to.g);
+    (*to.each)(to.g);
   } catch (...) {
     to.failed = std::current_exception();
   }
@@ -86,7 +88,7 @@ void generate_graphs(const geng_request& request, const std::function<void(const
   std::vector<char*> argv;
   for (std::string& w : words) argv.push_back(w.data());
   argv.push_back(nullptr);
-  geng_receiver receiver{&each, nullptr};
+  geng_receiver receiver{&each, nullptr, graph()};
   current_receiver = &receiver;
 #if SPECTRAL_GENG_IN_PROCESS
   spectral_geng_main(static_cast<int>(words.size()), argv.data());
