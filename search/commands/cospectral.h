@@ -33,6 +33,8 @@ class key_table {
   explicit key_table(int block_bits = 22);
   // Throws spectral::error (failure) for a key longer than a block.
   void add(const unsigned char* key, std::size_t length);
+  // The same, its FNV-1a hash computed already.
+  void add(const unsigned char* key, std::size_t length, std::uint64_t hash);
   // Appends every key of `more`, in its order.
   void append(const key_table& more);
   // Empties the table, keeping its first block.
@@ -53,7 +55,6 @@ class key_table {
   // space, shifted past its length (40 bits of offset, 24 of length).
   static constexpr int length_bits = 24;
   static constexpr std::uint64_t length_mask = (std::uint64_t{1} << length_bits) - 1;
-  void add(const unsigned char* key, std::size_t length, std::uint64_t hash);
 
   int block_bits_;
   std::uint64_t block_mask_;

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "fnv1a.h"
+#include "input/geng_in_process.h"
 #include "parts/canonical_order.h"
 #include "parts/part_records.h"
 #include "parts/spill_buckets.h"
@@ -86,6 +87,13 @@ void report(const run_request& chosen, const std::vector<byte_buffer>& all_count
 }
 
 }  // namespace
+
+bool cospectral_in_memory(const run_request& chosen, const cluster& ranks) {
+  constexpr int most_vertices = 10;
+  return chosen.what == command::cospectral && chosen.geng_order > 0 && chosen.geng_order <= most_vertices &&
+         ranks.size() == 1 && chosen.parts <= 1 && chosen.part < 0 && chosen.checkpoint.empty() &&
+         chosen.merge_dirs.empty() && geng_in_process_available();
+}
 
 void split_cospectral(const run_request& chosen, std::size_t rounds, const std::function<byte_buffer(std::size_t)>& part,
                       const cluster& ranks, const std::string& spill_parent, cospectral_sink& sink) {

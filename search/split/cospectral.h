@@ -22,6 +22,12 @@ namespace spectral::search {
 // part(i): this rank's i-th part as records, for i < rounds (empty where
 // this rank has fewer parts); spills go to a directory under spill_parent,
 // removed again however the call ends; the sink is called on rank 0 only.
+// Whether the run is better answered by commands/cospectral_generated.h:
+// --geng N of at most 10 vertices (its largest edge class, 1.1 million
+// graphs, is held in memory at once) in one process, in one part, with
+// nothing checkpointed, in a build with geng inside.
+bool cospectral_in_memory(const run_request& chosen, const cluster& ranks);
+
 void split_cospectral(const run_request& chosen, std::size_t rounds, const std::function<byte_buffer(std::size_t)>& part,
                       const cluster& ranks, const std::string& spill_parent, cospectral_sink& sink);
 

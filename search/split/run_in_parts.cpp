@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "byte_layout.h"
+#include "commands/cospectral_generated.h"
 #include "error.h"
 #include "file_io.h"
 #include "parts/checkpoint.h"
@@ -270,6 +271,10 @@ void answer_command(const run_request& chosen, const std::vector<int>& mine, par
 }  // namespace
 
 void run_split(run_request chosen, const cluster& ranks, const split_settings& settings, const answer_sinks& sinks) {
+  if (cospectral_in_memory(chosen, ranks)) {
+    find_cospectral_generated(chosen, {chosen.geng_order, chosen.connected_only}, chosen.threads, sinks.cospectral);
+    return;
+  }
   auto [dirs, description] = plan_run(chosen, ranks);
   barrier(ranks);
   part_store store(std::move(dirs), std::move(description), chosen.parts, chosen, settings);

@@ -9,8 +9,14 @@
 #include <string>
 #include <vector>
 
+#include <algorithm>
+#include <memory>
+
 #include "commands/cospectral.h"
+#include "commands/cospectral_generated.h"
 #include "error.h"
+#include "input/geng_in_process.h"
+#include "input/geng_source.h"
 
 namespace spectral::search {
 namespace {
@@ -52,6 +58,62 @@ TEST(CospectralEngine, AClearedTableStartsAgainAtIndexZero) {
   table.add(bytes + 1, 2);
   ASSERT_EQ(table.size(), 1U);
   EXPECT_EQ(std::vector<unsigned char>(table.key(0), table.key(0) + table.length(0)), (std::vector<unsigned char>{2, 3}));
+}
+
+// What a run hands its sink: the counts, and the classes by graph6 form,
+// each sorted and the classes by their first (the order of a run of
+// generated graphs, whose input order depends on the split).
+struct recorded_run : cospectral_sink {
+  cospectral_counts found;
+  std::vector<std::vector<std::string>> classes;
+  void counts(const cospectral_counts& counts) override { found = counts; }
+  void one_class(const std::vector<named_graph>& members) override {
+    classes.emplace_back();
+    for (const named_graph& g : members) classes.back().emplace_back(g.graph6);
+    std::sort(classes.back().begin(), classes.back().end());
+  }
+  void sort_classes() { std::sort(classes.begin(), classes.end()); }
+};
+
+// Generated inside, by edge class and share, on 1, 2, 3 and 5 threads: the
+// counts and classes of the one-table engine reading nauty-geng's output.
+TEST(CospectralGenerated, AgreesWithTheOneTableOverNautyGengsOutput) {
+  if (std::string(NAUTY_GENG).empty()) GTEST_SKIP() << "nauty-geng not installed";
+  if (!geng_in_process_available()) GTEST_SKIP() << "no geng inside this build";
+  struct case_of {
+    int order;
+    matrix_kind kind;
+    bool connected;
+  };
+  const case_of cases[] = {
+      {7, matrix_kind::adjacency, false},          {8, matrix_kind::laplacian, false},
+      {8, matrix_kind::signless_laplacian, true},  {8, matrix_kind::generalized, false},
+      {7, matrix_kind::seidel, false},             {7, matrix_kind::normalized_laplacian, false},
+      {9, matrix_kind::adjacency, false},
+  };
+  for (const case_of& c : cases) {
+    question asked;
+    asked.matrix = c.kind;
+    asked.list = true;
+    asked.names = naming::graph6;
+    recorded_run expected;
+    graph_input read(std::make_unique<geng_source>(c.order, 0, 1, c.connected));
+    find_cospectral(asked, read, 2, expected);
+    expected.sort_classes();
+    ASSERT_GT(expected.found.classes, 0U) << c.order;
+    for (const int threads : {1, 2, 3, 5}) {
+      recorded_run made;
+      find_cospectral_generated(asked, {c.order, c.connected}, threads, made);
+      const std::vector<std::vector<std::string>> listed = made.classes;
+      made.sort_classes();
+      EXPECT_EQ(listed, made.classes) << "the classes by their first graph";
+      EXPECT_EQ(made.classes, expected.classes) << matrix_letter(c.kind) << " " << c.order << " on " << threads;
+      EXPECT_EQ(made.found.graphs, expected.found.graphs);
+      EXPECT_EQ(made.found.with_mate, expected.found.with_mate);
+      EXPECT_EQ(made.found.distinct, expected.found.distinct);
+      EXPECT_EQ(made.found.classes_of_size, expected.found.classes_of_size);
+    }
+  }
 }
 
 }  // namespace

@@ -13,8 +13,10 @@
 #include <random>
 #include <string>
 #include <sys/stat.h>
+#include <thread>
 #include <vector>
 
+#include "input/geng_in_process.h"
 #include "input/geng_source.h"
 #include "input/memory_source.h"
 #include "search_fixture.h"
@@ -199,6 +201,61 @@ TEST(GengSource, APartIsGengsOutputAndMayBeLeftEarly) {
   graph_input left(std::make_unique<geng_source>(10, 0, 1));
   input_graph first;
   ASSERT_TRUE(left.next(first));
+}
+
+// The geng inside makes nauty-geng's graphs in nauty-geng's order: whole,
+// by edge class, connected, by res/mod share; two threads may each run one
+// at once.
+TEST(GengInProcess, MakesWhatNautyGengWritesInItsOrder) {
+  if (std::string(NAUTY_GENG).empty()) GTEST_SKIP() << "nauty-geng not installed";
+  if (!geng_in_process_available()) GTEST_SKIP() << "no geng inside this build";
+  search_test::scratch dir;
+  struct case_of {
+    geng_request asked;
+    std::string arguments;
+  };
+  const case_of cases[] = {
+      {{6, -1, false, 0, 1}, "6"},        {{7, 10, false, 0, 1}, "7 10:10"}, {{7, -1, true, 0, 1}, "-c 7"},
+      {{8, -1, false, 2, 5}, "8 2/5"},    {{8, 14, true, 3, 4}, "-c 8 14:14 3/4"}, {{1, -1, false, 0, 1}, "1"},
+  };
+  const auto made = [](const geng_request& asked) {
+    std::string text;
+    generate_graphs(asked, [&](const graph& g) { text += graph6_name(g) + "\n"; });
+    return text;
+  };
+  for (const case_of& c : cases) {
+    const search_test::run_result expected = dir.run("'" + std::string(NAUTY_GENG) + "' -q " + c.arguments);
+    ASSERT_EQ(expected.status, 0) << c.arguments;
+    EXPECT_EQ(made(c.asked), expected.out) << c.arguments;
+  }
+  std::string first;
+  std::string second;
+  std::thread other([&] { first = made(cases[3].asked); });
+  second = made(cases[4].asked);
+  other.join();
+  EXPECT_EQ(first, made(cases[3].asked));
+  EXPECT_EQ(second, made(cases[4].asked));
+}
+
+// What the receiver throws ends its calls and comes back out once geng has
+// ended; the thread's next run starts afresh.
+TEST(GengInProcess, AFailureInTheReceiverComesBackOut) {
+  if (!geng_in_process_available()) GTEST_SKIP() << "no geng inside this build";
+  int calls = 0;
+  const auto third_fails = [&](const graph&) {
+    if (++calls == 3) throw error::failure("the third graph");
+  };
+  EXPECT_THROW(generate_graphs({6, -1, false, 0, 1}, third_fails), spectral::error);
+  EXPECT_EQ(calls, 3);
+  int graphs = 0;
+  generate_graphs({6, -1, false, 0, 1}, [&](const graph&) { ++graphs; });
+  EXPECT_EQ(graphs, 156);
+  EXPECT_THROW(generate_graphs({33, -1, false, 0, 1}, [](const graph&) {}), spectral::error);
+  // Edge classes that hold no graph make none (geng itself would end the
+  // process on them).
+  for (const geng_request& empty : {geng_request{6, 16, false, 0, 1}, geng_request{6, 4, true, 0, 1}}) {
+    generate_graphs(empty, [](const graph&) { ADD_FAILURE() << "a graph of an empty class"; });
+  }
 }
 
 }  // namespace

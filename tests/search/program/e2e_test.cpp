@@ -295,7 +295,7 @@ TEST(Errors, RefusalsAreOneLineEach) {
        {1, "", "spectral_search: unknown option \"--frobnicate\"\ntry 'spectral_search --help'\n"}},
       {"'" + search + "' merge",
        {1, "", "spectral_search: merge needs the checkpoint directories of the parts\ntry 'spectral_search --help'\n"}},
-      {"PATH=/nonexistent '" + search + "' cospectral --geng 5",
+      {"PATH=/nonexistent '" + search + "' below 1 --geng 5",
        {2, "", "spectral_search: nauty-geng is not installed (Debian: nauty), or not on PATH\n"}},
   };
   for (const auto& [command, expected] : cases) {

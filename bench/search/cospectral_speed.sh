@@ -1,0 +1,58 @@
+#!/usr/bin/env bash
+# cospectral --matrix A --geng N (default 10) against `nauty-geng -q N`
+# alone, side by side in one run: the ratio to geng on the default threads
+# (target at most 3), and the run on 1 and on 6 threads (target: 6 threads
+# at least 3 times faster than 1).  Wall and CPU times each, with the load
+# average, since the machine is shared; every run's output must be the
+# same bytes (checked).
+#
+#   bash bench/search/cospectral_speed.sh [BUILD_DIR] [--order N] [--matrix X]
+set -euo pipefail
+here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
+root="$(cd "$here/../.." && pwd)"
+build="$root/build-search-bench"
+if [[ $# -gt 0 && "$1" != --* ]]; then build="$1"; shift; fi
+order=10
+matrix=A
+while [[ $# -gt 0 ]]; do
+  case "$1" in
+    --order) order="$2"; shift 2 ;;
+    --matrix) matrix="$2"; shift 2 ;;
+    *) echo "cospectral_speed: unknown argument $1" >&2; exit 1 ;;
+  esac
+done
+cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Release -DSPECTRAL_BUILD_TESTS=OFF > /dev/null
+cmake --build "$build" -j2 --target spectral_search > /dev/null
+search="$build/bin/spectral_search"
+command -v nauty-geng > /dev/null || { echo "cospectral_speed: nauty-geng not found (Debian: nauty)" >&2; exit 1; }
+work="$(mktemp -d)"
+trap 'rm -rf "$work"' EXIT
+
+measure() {  # label, output name, command...
+  local label="$1" name="$2"
+  shift 2
+  local start end
+  start=$(date +%s.%N)
+  /usr/bin/time -f "%M %U %S" -o "$work/time" "$@" > "$work/$name"
+  end=$(date +%s.%N)
+  read -r kb user sys < "$work/time"
+  wall=$(echo "$end - $start" | bc)
+  printf '%-44s %8.2f s %8.2f s %7d MB   load %s\n' "$label" "$wall" "$(echo "$user + $sys" | bc)" $((kb / 1024)) \
+    "$(cut -d' ' -f1 /proc/loadavg)"
+}
+
+echo "machine: $(uname -n), $(nproc) cores; load average $(cut -d' ' -f1-3 /proc/loadavg)"
+printf '%-44s %10s %10s %10s\n' command wall cpu peak
+measure "nauty-geng -q $order > /dev/null" geng nauty-geng -q "$order"
+geng_wall=$wall
+measure "cospectral --matrix $matrix --geng $order" default "$search" cospectral --matrix "$matrix" --geng "$order"
+default_wall=$wall
+measure "  the same, --threads 1" one "$search" cospectral --matrix "$matrix" --geng "$order" --threads 1
+one_wall=$wall
+measure "  the same, --threads 6" six "$search" cospectral --matrix "$matrix" --geng "$order" --threads 6
+six_wall=$wall
+for name in one six; do
+  cmp -s "$work/default" "$work/$name" || { echo "cospectral_speed: DIFFERENT output on $name thread(s)" >&2; exit 2; }
+done
+printf 'cospectral / geng alone: %.2f (target at most 3)\n' "$(echo "$default_wall / $geng_wall" | bc -l)"
+printf '1 thread / 6 threads: %.2f (target at least 3; needs 6 free cores)\n' "$(echo "$one_wall / $six_wall" | bc -l)"
