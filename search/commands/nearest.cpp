@@ -66,7 +66,7 @@ class table_candidates : public nearest_candidates {
   double nearest_distance(std::uint64_t count) override {
     const row_share rows(groups_.size(), share_);
     std::vector<double> mine(rows.count());
-    spectral::console::progress_meter shown("nearest neighbours", mine.size());
+    spectral::console::progress_meter shown(nullptr, "nearest neighbours", mine.size());
     const std::vector<std::uint32_t> order = index_.search_order();
     // With a floor of 0 or more the pairs within a group (at 0) are not
     // wanted: each graph counts at its nearest other group, and only when

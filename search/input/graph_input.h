@@ -11,6 +11,7 @@
 
 #include "input/graph_source.h"
 #include "input/input_checks.h"
+#include "progress_board.h"
 
 namespace spectral::search {
 
@@ -42,6 +43,12 @@ class graph_input {
   // The graphs left out so.
   long long disconnected_graphs() const { return disconnected_; }
 
+  // From now on every graph read (left out or not) is counted on `board`,
+  // and the passes over what was read are shown there (null: none).  Not
+  // owned.
+  void count_into(spectral::console::progress_board* board) { progress_ = board; }
+  spectral::console::progress_board* progress() const { return progress_; }
+
  private:
   bool next_of_source(input_graph& out);
 
@@ -50,6 +57,7 @@ class graph_input {
   bool connected_only_ = false;
   std::function<void(const input_graph&)> left_out_;
   long long disconnected_ = 0;
+  spectral::console::progress_board* progress_ = nullptr;
 };
 
 // The graph6 form of g, for --names graph6.

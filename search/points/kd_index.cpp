@@ -273,7 +273,7 @@ void kd_index::pairs_within(double radius, int threads, task_share share,
     if (share.holds(t)) mine.push_back(all[t]);
   }
   std::unique_ptr<spectral::console::progress_meter> shown;
-  if (label != nullptr) shown = std::make_unique<spectral::console::progress_meter>(label, mine.size());
+  if (label != nullptr) shown = std::make_unique<spectral::console::progress_meter>(nullptr, label, mine.size());
   for_each_range(threads, mine.size(), 1, [&](std::size_t first, std::size_t last, int worker) {
     for (std::size_t t = first; t < last; ++t) {
       const class_task& task = mine[t];

@@ -17,7 +17,7 @@ screened_spectra::screened_spectra(graph_input& input, matrix_kind kind, int thr
     : kind_(kind) {
   std::vector<input_graph> batch;
   std::vector<double> bounds;
-  spectral::console::progress_meter shown("spectra", 0);
+  spectral::console::progress_meter shown(input.progress(), "spectra", 0);
   constexpr std::size_t batch_size = 8192;
   double largest_bound = 0;
   while (input.next_batch(batch, batch_size)) {

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "parts/run_request.h"
+#include "program/structured_output.h"
 
 namespace spectral::search {
 
@@ -19,6 +20,15 @@ struct options : run_request {
   // --spill DIR: where a rank spills what outgrows --memory ("": TMPDIR,
   // then /tmp).
   std::string spill;
+  // --format text|csv|json, and --summary FILE for csv's summary
+  // (structured_output.h).
+  output_format results_format = output_format::text;
+  std::string summary;
+  // --progress: shown as plain lines even off a terminal; --quiet: not
+  // shown, nor the hint on a terminal waiting for input.  Warnings and
+  // errors are never silenced.
+  bool progress_forced = false;
+  bool quiet = false;
 };
 
 // Throws spectral::error of kind usage, saying why, for a command line
@@ -28,6 +38,10 @@ options parse_options(int argc, const char* const* argv);
 // The matrices of --matrix: one letter, or letters separated by commas
 // (each once); throws spectral::error (usage) for any other text.
 std::vector<matrix_kind> matrix_list(const std::string& letters);
+
+// Throws spectral::error (usage) for --summary without --format csv, and
+// for a CSV output asked to hold two tables (rows_of, answer_rows.h).
+void check_output_format(const options& chosen);
 
 extern const char* const usage_text;
 

@@ -94,7 +94,8 @@ found_pairs pairs_over_meetings(const run_request& chosen, const std::vector<int
                if (found.in_sent > most && found.in_sent - most > std::max<std::uint64_t>(most, 4096)) {
                  keep_first_sent(found, most, from_geng);
                }
-             });
+             },
+             chosen.progress);
   if (found.in_sent > most) keep_first_sent(found, most, from_geng);
   return found;
 }
@@ -182,7 +183,8 @@ void split_pairs_by_blocks(const run_request& chosen, const std::vector<int>& mi
                  pair_filter across;
                  if (other != nullptr) across = [&](std::uint32_t i, std::uint32_t j) { return met.own[i] != met.own[j]; };
                  count += count_below(met.table, bound, chosen.threads, across, nullptr);
-               });
+               },
+               chosen.progress);
     write_split_pairs(chosen, count, {}, std::numeric_limits<std::uint64_t>::max(), ranks, sink);
     return;
   }
