@@ -38,9 +38,8 @@ std::unique_ptr<spectral::console::progress_board> progress_for(const options& c
 }
 
 void hint_at_terminal_input(const options& chosen, const cluster& ranks) {
-  if (chosen.quiet || !ranks.is_root() || chosen.geng_order > 0 || chosen.input != "-" || ::isatty(STDIN_FILENO) != 1) {
-    return;
-  }
+  const bool from_stdin = chosen.geng_order == 0 && chosen.merge_dirs.empty() && chosen.input == "-";
+  if (chosen.quiet || !ranks.is_root() || !from_stdin || ::isatty(STDIN_FILENO) != 1) return;
   std::fputs(chosen.format == input_format::catalogue ? "reading a catalogue from standard input…\n"
                                                       : "reading graph6 from standard input…\n",
              stderr);

@@ -63,10 +63,11 @@ check grep -q "^set title '.*, Laplacian L = D - A, bin width 0.5'$" bins.gp
 # "matrix:" line, are drawn with the matrix left out of the title.
 "$plot" -o sub.png -s sub.gp -t "all graphs" bins.txt > /dev/null
 check grep -q "^set title '.*, Laplacian L = D - A, bin width 0.5'\..*'all graphs'$" sub.gp
-grep -v '^matrix: ' bins.txt > old_bins.txt
-"$plot" -o old.png -s old.gp old_bins.txt > /dev/null
+# (in a directory of their own: the run's manifest here names a matrix)
+mkdir old && grep -v '^matrix: ' bins.txt > old/bins.txt
+"$plot" -o old.png -s old.gp old/bins.txt > /dev/null
 check is_png old.png
-check grep -q "^set title 'old_bins.txt: 561 pairs of graphs, bin width 0.5'$" old.gp
+check grep -q "^set title 'graphs.txt: 561 pairs of graphs, bin width 0.5'$" old.gp
 # The energies' bins: the matrix names the x axis.
 "$search" --matrix A --catalogue graphs.txt energy --width 1 > energy_bins.txt
 "$plot" -o energy.png -s energy.gp energy_bins.txt > /dev/null
