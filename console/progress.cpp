@@ -10,9 +10,19 @@ progress_meter::progress_meter(std::string label, std::uint64_t total)
     : label_(std::move(label)), total_(total), enabled_(::isatty(STDERR_FILENO) == 1),
       start_(std::chrono::steady_clock::now()), last_draw_(start_) {}
 
+progress_meter::progress_meter(progress_board* board, const std::string& label, std::uint64_t total)
+    : label_(label), total_(total), enabled_(false), start_(std::chrono::steady_clock::now()), last_draw_(start_),
+      board_(board) {
+  if (board_ != nullptr) board_->begin_pass(label, total);
+}
+
 progress_meter::~progress_meter() { finish(); }
 
 void progress_meter::update(std::uint64_t done) {
+  if (board_ != nullptr) {
+    board_->pass_done(done);
+    return;
+  }
   if (!enabled_) return;
   const auto now = std::chrono::steady_clock::now();
   if (now - last_draw_ < std::chrono::milliseconds(250)) return;
@@ -40,6 +50,11 @@ void progress_meter::draw(std::uint64_t done) {
 }
 
 void progress_meter::finish() {
+  if (board_ != nullptr) {
+    board_->end_pass();
+    board_ = nullptr;
+    return;
+  }
   if (!enabled_ || !drawn_) return;
   std::fputs("\r\033[K", stderr);
   std::fflush(stderr);

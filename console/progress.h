@@ -8,12 +8,17 @@
 #include <cstdint>
 #include <string>
 
+#include "progress_board.h"
+
 namespace spectral::console {
 
 class progress_meter {
  public:
   // total 0: unknown, so only the count done is shown.
   progress_meter(std::string label, std::uint64_t total);
+  // A pass of a run with a board: the pass told to `board`, which draws
+  // it; nothing is shown without one (null).  Not owned.
+  progress_meter(progress_board* board, const std::string& label, std::uint64_t total);
   ~progress_meter();
   // Cheap to call often: it redraws at most a few times a second.
   void update(std::uint64_t done);
@@ -27,6 +32,7 @@ class progress_meter {
   bool drawn_ = false;
   std::chrono::steady_clock::time_point start_;
   std::chrono::steady_clock::time_point last_draw_;
+  progress_board* board_ = nullptr;
 };
 
 }  // namespace spectral::console

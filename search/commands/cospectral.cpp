@@ -111,7 +111,7 @@ key_table read_keys(graph_input& input, matrix_kind kind, int threads, graph_nam
   std::vector<key_table> ranges;
   for (std::size_t r = 0; r < batch_size / grain; ++r) ranges.emplace_back(16);
   std::vector<input_graph> batch;
-  spectral::console::progress_meter meter("characteristic polynomials", 0);
+  spectral::console::progress_meter meter(input.progress(), "characteristic polynomials", 0);
   std::uint64_t read = 0;
   while (input.next_batch(batch, batch_size)) {
     for_each_range(threads, batch.size(), grain, [&](std::size_t first, std::size_t last, int) {

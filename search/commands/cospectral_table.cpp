@@ -42,7 +42,7 @@ key_table keys_of(const kept_graphs& kept, const std::vector<std::uint32_t>& mem
   key_table table;
   std::vector<key_table> ranges;
   for (std::size_t r = 0; r < batch_size / grain; ++r) ranges.emplace_back(16);
-  spectral::console::progress_meter meter(std::string("polynomials of ") + matrix_letter(kind), members.size());
+  spectral::console::progress_meter meter(nullptr, std::string("polynomials of ") + matrix_letter(kind), members.size());
   for (std::size_t start = 0; start < members.size(); start += batch_size) {
     const std::size_t count = std::min(batch_size, members.size() - start);
     for_each_range(threads, count, grain, [&](std::size_t first, std::size_t last, int) {

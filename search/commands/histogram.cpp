@@ -456,7 +456,8 @@ histogram_bins histogram_count::bins(std::uint64_t graphs) const {
   return b;
 }
 
-histogram_bins histogram_of(const spectra_table& table, long double width, int threads) {
+histogram_bins histogram_of(const spectra_table& table, long double width, int threads,
+                             spectral::console::progress_board* board) {
   // Coordinates where every graph has the same eigenvalue add +0 to every
   // sum (x - x is +0, and s + 0 is s for s >= 0), so they are left out: the
   // least Laplacian eigenvalue, for one.  The others keep their order.
@@ -466,7 +467,7 @@ histogram_bins histogram_of(const spectra_table& table, long double width, int t
   const std::vector<int> varying = varying_coordinates(least, most);
   const histogram_block all(table, varying);
   histogram_count counted(width, table.largest_abs_sum(), static_cast<int>(varying.size()), threads);
-  spectral::console::progress_meter shown("histogram", (table.size() + block - 1) / block);
+  spectral::console::progress_meter shown(board, "pairs counted", (table.size() + block - 1) / block);
   counted.count(all, all, true, &shown);
   shown.finish();
   return counted.bins(table.size());

@@ -106,8 +106,10 @@ class histogram_count {
   std::vector<double> edge_lo_;
 };
 
-// The histogram of every pair of one table's graphs.
-histogram_bins histogram_of(const spectra_table& table, long double width, int threads);
+// The histogram of every pair of one table's graphs; its pass shown on
+// `board` (null: none).
+histogram_bins histogram_of(const spectra_table& table, long double width, int threads,
+                            spectral::console::progress_board* board = nullptr);
 
 }  // namespace spectral::search
 

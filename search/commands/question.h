@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "arithmetic/matrix_kind.h"
+#include "progress_board.h"
 
 namespace spectral::search {
 
@@ -39,6 +40,9 @@ struct question {
   long double min_distance = 0;
   // The input's name as the histogram reports it ("-" for standard input).
   std::string input = "-";
+  // Where the run shows what it has done (console/progress_board.h): the
+  // program's, on rank 0 only; null for none.  Not owned.
+  spectral::console::progress_board* progress = nullptr;
 };
 
 }  // namespace spectral::search

@@ -21,7 +21,7 @@ void answer_in_one_pass(const question& chosen, graph_input& input, int threads,
   }
   const spectra_table table(input, chosen.matrix, threads, names);
   if (chosen.what == command::histogram) {
-    sinks.histogram.write(histogram_of(table, chosen.distance, threads), chosen.input);
+    sinks.histogram.write(histogram_of(table, chosen.distance, threads, chosen.progress), chosen.input);
     return;
   }
   answer_on_table(chosen, table, names, threads, memory_bytes, alone, sinks);

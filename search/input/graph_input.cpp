@@ -76,6 +76,7 @@ bool graph_input::next_of_source(input_graph& out) {
 
 bool graph_input::next_kept(input_graph& out) {
   while (next_of_source(out)) {
+    if (progress_ != nullptr) progress_->graph_read();
     if (out.g.order == 0) {
       checks_.note_empty(out);
     } else if (connected_only_ && !is_connected(out.g)) {

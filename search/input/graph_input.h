@@ -13,6 +13,7 @@
 #include "input/graph_source.h"
 #include "input/input_checks.h"
 #include "input/isomorphic_copies.h"
+#include "progress_board.h"
 
 namespace spectral::search {
 
@@ -58,6 +59,11 @@ class graph_input {
   void use_threads(int threads) { threads_ = threads < 1 ? 1 : threads; }
   // The copies left out so far, each with the graph it copies.
   const isomorphic_copies& copies() const { return copies_; }
+  // From now on every graph read (left out or not) is counted on `board`,
+  // and the passes over what was read are shown there (null: none).  Not
+  // owned.
+  void count_into(spectral::console::progress_board* board) { progress_ = board; }
+  spectral::console::progress_board* progress() const { return progress_; }
 
  private:
   bool next_of_source(input_graph& out);
@@ -79,6 +85,7 @@ class graph_input {
   std::vector<graph> canonical_;
   std::size_t ahead_at_ = 0;
   std::exception_ptr ahead_failure_;  // what ended the reading ahead
+  spectral::console::progress_board* progress_ = nullptr;
 };
 
 // The graph6 form of g, for --names graph6.

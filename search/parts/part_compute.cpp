@@ -52,9 +52,13 @@ void add_batch(const run_request& chosen, const std::vector<input_graph>& batch,
 // are left out (silently: every part reads the whole file), as are its
 // isomorphic copies but with --keep-copies: every part reads the whole
 // file, so each leaves out the same graphs, and the places are the same.
+// The graphs of geng's parts are counted as read (those of a file are not:
+// each part reads all of it).
 graph_input part_input(const run_request& chosen, int k, int m) {
   if (chosen.geng_order > 0) {
-    return graph_input(std::make_unique<geng_source>(chosen.geng_order, k, m, chosen.connected_only));
+    graph_input generated(std::make_unique<geng_source>(chosen.geng_order, k, m, chosen.connected_only));
+    generated.count_into(chosen.progress);
+    return generated;
   }
   graph_input input(chosen.input, chosen.format);
   if (chosen.connected_only) input.leave_out_disconnected(nullptr);

@@ -8,7 +8,8 @@
 namespace spectral::search {
 
 void meet_parts(const std::vector<int>& mine, const std::function<byte_buffer(int)>& load, bool every_way,
-                const cluster& ranks, const char* label, const part_meeting& meet) {
+                const cluster& ranks, const char* label, const part_meeting& meet,
+                spectral::console::progress_board* board) {
   const int p_count = ranks.size();
   const int rank = ranks.rank();
   std::vector<std::uint64_t> parts(static_cast<std::size_t>(p_count), 0);
@@ -24,7 +25,7 @@ void meet_parts(const std::vector<int>& mine, const std::function<byte_buffer(in
   for (int t = 1; t <= last_round; ++t) {
     if (meets_at(rank, t)) steps += mine.size() * parts_of(rank - t);
   }
-  spectral::console::progress_meter shown(label, steps);
+  spectral::console::progress_meter shown(board, label, steps);
   std::uint64_t done = 0;
   for (std::size_t a = 0; a < mine.size(); ++a) {
     const byte_buffer own = load(mine[a]);

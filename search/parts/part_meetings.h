@@ -21,6 +21,7 @@
 
 #include "cluster/cluster.h"
 #include "parts/part_records.h"
+#include "progress_board.h"
 
 namespace spectral::search {
 
@@ -32,9 +33,10 @@ using part_meeting =
     std::function<void(std::size_t a, const byte_buffer& own, const byte_buffer* other, std::size_t b)>;
 
 // load(k) gives part k's records, as often as asked.  Collective; label
-// names the progress shown.
+// names the pass shown on `board` (null: none).
 void meet_parts(const std::vector<int>& mine, const std::function<byte_buffer(int)>& load, bool every_way,
-                const cluster& ranks, const char* label, const part_meeting& meet);
+                const cluster& ranks, const char* label, const part_meeting& meet,
+                spectral::console::progress_board* board = nullptr);
 
 // The records of this rank's parts sent where route puts them (appending
 // each record's bytes to outgoing[rank]), one part a round, so that a rank

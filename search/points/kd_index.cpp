@@ -262,7 +262,7 @@ void kd_index::pairs_within(double radius, int threads, task_share share,
     return *trees[k];
   };
   std::unique_ptr<spectral::console::progress_meter> shown;
-  if (label != nullptr) shown = std::make_unique<spectral::console::progress_meter>(label, 0);
+  if (label != nullptr) shown = std::make_unique<spectral::console::progress_meter>(nullptr, label, 0);
   std::uint64_t numbered = 0;  // tasks numbered so far, over every share
   std::uint64_t done = 0;      // this share's tasks walked
   std::vector<class_tasks> mine;

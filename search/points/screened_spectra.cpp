@@ -19,7 +19,7 @@ screened_spectra::screened_spectra(graph_input& input, matrix_kind kind, int thr
   std::vector<input_graph> batch;
   std::vector<double> bounds;
   std::vector<double> values;
-  spectral::console::progress_meter shown("spectra", 0);
+  spectral::console::progress_meter shown(input.progress(), "spectra", 0);
   constexpr std::size_t batch_size = 8192;
   double largest_bound = 0;
   double largest_abs_sum = 0;

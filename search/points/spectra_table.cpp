@@ -20,7 +20,7 @@ void widen_rows(std::vector<double>& values, std::size_t count, int& dimension, 
 spectra_table::spectra_table(graph_input& input, matrix_kind kind, int threads, graph_names& names) {
   std::vector<input_graph> batch;
   std::vector<std::int64_t> ticks;
-  spectral::console::progress_meter shown("spectra", 0);
+  spectral::console::progress_meter shown(input.progress(), "spectra", 0);
   constexpr std::size_t batch_size = 8192;
   while (input.next_batch(batch, batch_size)) {
     int order = dimension_;

@@ -10,6 +10,7 @@
 
 #include "commands/switching.h"
 #include "error.h"
+#include "program/answer_rows.h"
 
 namespace spectral::search {
 
@@ -105,6 +106,16 @@ const char* const usage_text =
     "                     once all of them are written; under mpirun give\n"
     "                     --output rather than a pipe or a redirection, which\n"
     "                     mpirun forwards without reporting a failed write\n"
+    "  --format F         text (the default), csv or json: one row per class,\n"
+    "                     pair, graph, bin or energy; csv writes the summary\n"
+    "                     (graphs: ...) to standard error or --summary, json\n"
+    "                     as its own object (\"summary\")\n"
+    "  --summary FILE     --format csv: the summary into FILE as name,value\n"
+    "  --progress         show progress on standard error as a line every few\n"
+    "                     seconds, also when it is not a terminal (a log);\n"
+    "                     on a terminal it is shown anyway, in place\n"
+    "  --quiet            no progress and no hint on a terminal waiting for\n"
+    "                     input (warnings and errors are still written)\n"
     "  -h, --help         show this help\n"
     "  --version          show the version and exit\n"
     "\n"
@@ -163,7 +174,7 @@ struct command_line {
   bool catalogue = false;
   bool names_given = false;
   bool only_threads = true;  // merge takes its run from the checkpoint (but
-                             // for --threads, --output and --spill)
+                             // for --threads and how it is written)
   bool matrix_given = false;
   bool energy_answer_given = false;  // --top, --bottom or --width
 };
@@ -282,6 +293,16 @@ bool read_run_option(const std::string& a, const std::function<std::string()>& v
   } else if (a == "--spill") {
     chosen.spill = value();
     if (chosen.spill.empty()) throw error::usage("--spill needs a directory");
+  } else if (a == "--format") {
+    const std::string f = value();
+    if (f != "text" && f != "csv" && f != "json") throw error::usage("--format takes text, csv or json, not \"" + f + "\"");
+    chosen.results_format = f == "csv" ? output_format::csv : f == "json" ? output_format::json : output_format::text;
+  } else if (a == "--summary") {
+    chosen.summary = value();
+    if (chosen.summary.empty()) throw error::usage("--summary needs a file");
+  } else if (a == "--progress" || a == "--quiet") {
+    (a == "--quiet" ? chosen.quiet : chosen.progress_forced) = true;
+    if (chosen.quiet && chosen.progress_forced) throw error::usage("--progress and --quiet together");
   } else if (a == "--geng") {
     const std::int64_t n = positive_integer(value(), "--geng");
     if (n > 32) throw error::usage("--geng takes at most 32 vertices");
@@ -477,12 +498,32 @@ void read_input_and_check(command_line& line, std::size_t used) {
 // merge DIR...: the directories, and no option but --threads.
 options read_merge(command_line& line) {
   if (line.words.size() < 2) throw error::usage("merge needs the checkpoint directories of the parts");
-  if (!line.only_threads) throw error::usage("merge takes its command and options from the checkpoint (only --threads, --output and --spill)");
+  if (!line.only_threads) {
+    throw error::usage("merge takes its command and options from the checkpoint (only --threads, --output, --spill, "
+                       "--format, --summary, --progress and --quiet)");
+  }
+  check_output_format(line.chosen);
   line.chosen.merge_dirs.assign(line.words.begin() + 1, line.words.end());
   return line.chosen;
 }
 
 }  // namespace
+
+// --summary belongs to csv, and a CSV output holds one table.
+void check_output_format(const options& chosen) {
+  if (!chosen.summary.empty() && chosen.results_format != output_format::csv) {
+    throw error::usage("--summary belongs to --format csv");
+  }
+  // The switchings are lines under each class, not yet rows of their own.
+  if (chosen.explain && chosen.results_format != output_format::text) {
+    throw error::usage("--explain is written as text only (no --format csv or json)");
+  }
+  if (chosen.results_format == output_format::csv && chosen.merge_dirs.empty() && rows_of(chosen).size() > 1) {
+    throw error::usage(chosen.what == command::energy
+                           ? "--format csv writes one table: energy's --width, or --top, --bottom and --list"
+                           : "--format csv writes one table: a list of matrices with --list is text or json");
+  }
+}
 
 options parse_options(int argc, const char* const* argv) {
   command_line line;
@@ -503,7 +544,10 @@ options parse_options(int argc, const char* const* argv) {
       line.words.push_back(a);
       continue;
     }
-    if (a != "--threads" && a != "--output" && a != "--spill") line.only_threads = false;
+    if (a != "--threads" && a != "--output" && a != "--spill" && a != "--format" && a != "--summary" &&
+        a != "--progress" && a != "--quiet") {
+      line.only_threads = false;
+    }
     const std::function<std::string()> value = [&]() -> std::string {
       if (k + 1 >= argc) throw error::usage(a + " needs a value");
       return argv[++k];
@@ -515,6 +559,7 @@ options parse_options(int argc, const char* const* argv) {
   if (line.words.empty()) throw error::usage("no command given");
   if (line.words[0] == "merge") return read_merge(line);
   read_input_and_check(line, read_command(line));
+  check_output_format(line.chosen);
   return line.chosen;
 }
 

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "parts/run_request.h"
+#include "program/structured_output.h"
 
 namespace spectral::search {
 
@@ -20,6 +21,15 @@ struct options : run_request {
   // --spill DIR: where a rank spills what outgrows --memory ("": TMPDIR,
   // then /tmp).
   std::string spill;
+  // --format text|csv|json, and --summary FILE for csv's summary
+  // (structured_output.h).
+  output_format results_format = output_format::text;
+  std::string summary;
+  // --progress: shown as plain lines even off a terminal; --quiet: not
+  // shown, nor the hint on a terminal waiting for input.  Warnings and
+  // errors are never silenced.
+  bool progress_forced = false;
+  bool quiet = false;
 };
 
 // Throws spectral::error of kind usage, saying why, for a command line
@@ -38,6 +48,9 @@ inline bool far_command(command what) {
 inline const char* far_name(command what) {
   return what == command::above ? "above" : what == command::farthest ? "farthest" : "between";
 }
+// Throws spectral::error (usage) for --summary without --format csv, and
+// for a CSV output asked to hold two tables (rows_of, answer_rows.h).
+void check_output_format(const options& chosen);
 
 extern const char* const usage_text;
 

@@ -25,11 +25,24 @@ std::string name_of(const input_graph& g, naming names) {
   return names == naming::graph6 ? graph6_name(g.g) : std::to_string(g.number);
 }
 
-void write_polynomials(const run_request& chosen, result_output& out) {
+// A graph as a row's field: its number, or its graph6 form.
+field name_field(const input_graph& g, naming names) {
+  return names == naming::graph6 ? field::text(graph6_name(g.g)) : field::integer_text(std::to_string(g.number));
+}
+
+void write_polynomials(const run_request& chosen, result_output& out, structured_output* data) {
   graph_input input(chosen.input, chosen.format);
   input.keep_copies();  // each graph's polynomial, as it was asked
   std::string line;
   for (input_graph g; input.next(g);) {
+    if (data != nullptr) {
+      std::vector<field> coefficients;
+      for (const std::string& c : characteristic_polynomial(g.g, chosen.matrix)) {
+        coefficients.push_back(field::integer_text(c));
+      }
+      data->row(polynomial_rows, {name_field(g, chosen.names), field::list(coefficients)});
+      continue;
+    }
     line = name_of(g, chosen.names) + " :";
     for (const std::string& c : characteristic_polynomial(g.g, chosen.matrix)) line += " " + c;
     line += '\n';
@@ -79,7 +92,15 @@ std::vector<input_graph> query_graphs(const run_request& chosen) {
   return graphs;
 }
 
-void write_mates(const run_request& chosen, const cluster& ranks, result_output& out) {
+// mates as a row: the graph, the matrix, its mates (none when its
+// spectrum determines it) and the number of graphs compared.
+std::vector<field> mates_row(const input_graph& g, matrix_kind kind, const mates_found& found, naming names) {
+  std::vector<field> mates;
+  for (const std::string& form : found.mates) mates.push_back(field::text(form));
+  return {name_field(g, names), field::text(matrix_letter(kind)), field::list(mates), field::integer(found.candidates)};
+}
+
+void write_mates(const run_request& chosen, const cluster& ranks, result_output& out, structured_output* data) {
   const std::vector<input_graph> graphs = query_graphs(chosen);
   // Each matrix of --matrix A,L,... answered on its own line.
   const std::vector<matrix_kind> kinds = chosen.table.empty() ? std::vector<matrix_kind>{chosen.matrix} : chosen.table;
@@ -102,6 +123,10 @@ void write_mates(const run_request& chosen, const cluster& ranks, result_output&
   if (!ranks.is_root()) return;
   for (std::size_t k = 0; k < queries.size(); ++k) {
     const input_graph& g = graphs[k / kinds.size()];
+    if (data != nullptr) {
+      data->row(mates_rows, mates_row(g, queries[k].kind, found[k], chosen.names));
+      continue;
+    }
     out.write(name_of(g, chosen.names) + mates_line(g.g, queries[k].kind, found[k], chosen));
   }
 }
@@ -126,7 +151,7 @@ std::vector<std::vector<close_graph>> nearest_candidates(const run_request& chos
 // closest K on rank 0: "g, h : d" lines, each query's nearest first.  The
 // candidates of geng are named by their graph6 form, those of --among as
 // the command's other graphs are.
-void write_closest(const run_request& chosen, const cluster& ranks, result_output& out) {
+void write_closest(const run_request& chosen, const cluster& ranks, result_output& out, structured_output* data) {
   const std::vector<input_graph> graphs = query_graphs(chosen);
   std::vector<std::string> said;  // the warnings about FILE2, after the answers
   const std::vector<std::vector<close_graph>> found = nearest_candidates(chosen, graphs, ranks, said);
@@ -136,8 +161,13 @@ void write_closest(const run_request& chosen, const cluster& ranks, result_outpu
     const std::string name = name_of(graphs[q], chosen.names);
     for (const close_graph& c : found[q]) {
       format_distance(c.distance, distance);
-      const std::string other = chosen.among.empty() || chosen.names == naming::graph6 ? graph6_name(c.g)
-                                                                                        : std::to_string(c.number);
+      const bool by_form = chosen.among.empty() || chosen.names == naming::graph6;
+      const std::string other = by_form ? graph6_name(c.g) : std::to_string(c.number);
+      if (data != nullptr) {
+        data->row(closest_rows, {name_field(graphs[q], chosen.names), by_form ? field::text(other) : field::integer_text(other),
+                              field::number(c.distance)});
+        continue;
+      }
       out.write(name + ", " + other + " : " + distance + "\n");
     }
   }
@@ -146,16 +176,14 @@ void write_closest(const run_request& chosen, const cluster& ranks, result_outpu
 
 }  // namespace
 
-void answer_each_graph(const run_request& chosen, const cluster& ranks) {
-  result_output out(ranks.is_root());
+void answer_each_graph(const run_request& chosen, const cluster& ranks, result_output& out, structured_output* data) {
   if (chosen.what == command::polynomial) {
-    if (ranks.is_root()) write_polynomials(chosen, out);
+    if (ranks.is_root()) write_polynomials(chosen, out, data);
   } else if (chosen.what == command::closest) {
-    write_closest(chosen, ranks, out);
+    write_closest(chosen, ranks, out, data);
   } else {
-    write_mates(chosen, ranks, out);
+    write_mates(chosen, ranks, out, data);
   }
-  out.close();
 }
 
 }  // namespace spectral::search

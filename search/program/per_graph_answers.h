@@ -20,14 +20,19 @@
 
 #include "cluster/cluster.h"
 #include "parts/run_request.h"
+#include "program/result_output.h"
+#include "program/structured_output.h"
 
 namespace spectral::search {
 
-// Rank 0 writes the answers; under several ranks mates spreads each
-// graph's candidates over them.  Throws error::usage, before anything is
-// written, for a query geng cannot make candidates for (more than 32
-// vertices without --among).
-void answer_each_graph(const run_request& chosen, const cluster& ranks);
+// Rank 0 writes the answers into out (the caller closes it), as rows of
+// `data` when it is given (--format csv or json: one row per graph, per
+// graph and matrix for mates, per pair for closest); under several ranks
+// mates spreads each graph's candidates over them.  Throws error::usage,
+// before anything is written, for a query geng cannot make candidates for
+// (more than 32 vertices without --among).
+void answer_each_graph(const run_request& chosen, const cluster& ranks, result_output& out,
+                       structured_output* data = nullptr);
 
 }  // namespace spectral::search
 

@@ -7,6 +7,17 @@
 namespace spectral::search {
 
 void cospectral_printer::counts(const cospectral_counts& counts) {
+  if (data_ != nullptr) {
+    named_fields items = {{"graphs", field::integer(counts.graphs)},
+                          {"graphs with a cospectral mate", field::integer(counts.with_mate)},
+                          {"distinct spectra", field::integer(counts.distinct)},
+                          {"classes of cospectral graphs", field::integer(counts.classes)}};
+    for (const auto& [size, count] : counts.classes_of_size) {
+      items.push_back({"classes of " + std::to_string(size) + " graphs", field::integer(count)});
+    }
+    data_->summary(items);
+    return;
+  }
   std::string text;
   text += "graphs: " + std::to_string(counts.graphs) + "\n";
   text += "graphs with a cospectral mate: " + std::to_string(counts.with_mate) + "\n";
@@ -25,6 +36,18 @@ void cospectral_printer::one_class(const std::vector<named_graph>& members) {
     }
   }
   copies_named_ = true;
+  if (data_ != nullptr) {
+    std::vector<field> graphs;
+    for (const named_graph& g : members) {
+      graphs.push_back(by_graph6_ ? field::text(std::string(g.graph6)) : field::integer_text(std::to_string(g.number)));
+    }
+    if (matrix_.empty()) {
+      data_->row(class_rows, {field::integer(members.size()), field::list(graphs)});
+    } else {
+      data_->row(table_class_rows, {field::text(matrix_), field::integer(members.size()), field::list(graphs)});
+    }
+    return;
+  }
   line_.clear();
   for (std::size_t k = 0; k < members.size(); ++k) {
     if (k > 0) line_ += ' ';
@@ -40,7 +63,24 @@ void cospectral_printer::one_class(const std::vector<named_graph>& members) {
   out_.write(line_);
 }
 
+// One row per matrix; the count of graphs with a mate for every matrix
+// as the summary.
+void cospectral_table_printer::table_data(const std::vector<matrix_row>& rows, std::uint64_t mate_for_every_matrix) {
+  std::string letters;
+  for (const matrix_row& r : rows) {
+    data_->row(matrix_rows, {field::text(matrix_letter(r.kind)), field::integer(r.counts.graphs),
+                            field::integer(r.counts.with_mate), field::integer(r.counts.classes),
+                            field::integer(r.largest_class)});
+    letters += (letters.empty() ? "" : ",") + std::string(matrix_letter(r.kind));
+  }
+  data_->summary({{"graphs with a mate for every matrix (" + letters + ")", field::integer(mate_for_every_matrix)}});
+}
+
 void cospectral_table_printer::table(const std::vector<matrix_row>& rows, std::uint64_t mate_for_every_matrix) {
+  if (data_ != nullptr) {
+    table_data(rows, mate_for_every_matrix);
+    return;
+  }
   const std::vector<std::string> headings = {"matrix", "graphs", "with a mate", "classes", "largest class"};
   std::vector<std::vector<std::string>> cells;
   std::string letters;
@@ -67,6 +107,10 @@ void cospectral_table_printer::table(const std::vector<matrix_row>& rows, std::u
 }
 
 void cospectral_table_printer::classes_of(matrix_kind kind) {
+  if (data_ != nullptr) {
+    classes_.set_matrix(kind);
+    return;
+  }
   out_.write(std::string("classes of ") + matrix_letter(kind) + ":\n");
 }
 

@@ -22,21 +22,28 @@
 #include "input/graph_names.h"
 #include "input/isomorphic_copies.h"
 #include "program/result_output.h"
+#include "program/structured_output.h"
 
 namespace spectral::search {
 
 class cospectral_printer : public cospectral_sink {
  public:
-  cospectral_printer(naming names, result_output& out) : by_graph6_(names == naming::graph6), out_(out) {}
+  // data: the answers as rows (printers.h), null for the text form.
+  cospectral_printer(naming names, result_output& out, structured_output* data = nullptr)
+      : by_graph6_(names == naming::graph6), out_(out), data_(data) {}
   void counts(const cospectral_counts& counts) override;
   void one_class(const std::vector<named_graph>& members) override;
   // The copies the input left out, named after the graphs they copy; read
   // at the first class, once the input is read.  Not owned.
   void name_copies(const isomorphic_copies* copies) { copies_ = copies; }
+  // The matrix of the classes that follow, for the rows of a table's classes.
+  void set_matrix(matrix_kind kind) { matrix_ = matrix_letter(kind); }
 
  private:
   bool by_graph6_;
   result_output& out_;
+  structured_output* data_;
+  std::string matrix_;  // "" for a single matrix
   std::string line_;
   const isomorphic_copies* copies_ = nullptr;
   // "=c1=c2" after each graph with copies, by its number.
@@ -56,15 +63,18 @@ class cospectral_printer : public cospectral_sink {
 // single-matrix command writes them.
 class cospectral_table_printer : public cospectral_table_sink {
  public:
-  cospectral_table_printer(naming names, result_output& out) : classes_(names, out), out_(out) {}
+  cospectral_table_printer(naming names, result_output& out, structured_output* data = nullptr)
+      : classes_(names, out, data), out_(out), data_(data) {}
   void table(const std::vector<matrix_row>& rows, std::uint64_t mate_for_every_matrix) override;
   void classes_of(matrix_kind kind) override;
   void one_class(const std::vector<named_graph>& members) override { classes_.one_class(members); }
   void name_copies(const isomorphic_copies* copies) { classes_.name_copies(copies); }
 
  private:
+  void table_data(const std::vector<matrix_row>& rows, std::uint64_t mate_for_every_matrix);
   cospectral_printer classes_;
   result_output& out_;
+  structured_output* data_;
 };
 
 }  // namespace spectral::search

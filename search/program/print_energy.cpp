@@ -25,7 +25,8 @@ void energy_printer::graph(const graph_energy& e) {
 
 void energy_printer::histogram(const energy_tally& tally, const std::string& input) {
   const std::string file = input == "-" ? "standard input" : input.substr(input.find_last_of('/') + 1);
-  std::string text = "file: " + file + "\nkind: graphs\nrecords: " + std::to_string(tally.graphs()) +
+  std::string text = "file: " + file + "\nkind: graphs\nmatrix: " + matrix_letter(matrix_) +
+                     "\nrecords: " + std::to_string(tally.graphs()) +
                      "\nrecords_text: " + grouped(tally.graphs()) + "\nwidth: ";
   append_distance(tally.asked().width, text);
   text += '\n';
@@ -44,7 +45,42 @@ void energy_printer::histogram(const energy_tally& tally, const std::string& inp
   }
 }
 
+// The same answers as rows: the bins of --width, and one row per graph of
+// --top, --bottom and --list, `which` saying which answer it belongs to.
+void energy_printer::write_data(const energy_tally& tally, const std::string& input) {
+  const energy_answers_asked& asked = tally.asked();
+  named_fields summary = {{"graphs", field::integer(tally.graphs())}};
+  if (asked.width > 0) {
+    const std::string file = input == "-" ? "standard input" : input.substr(input.find_last_of('/') + 1);
+    summary = {{"file", field::text(file)},
+               {"kind", field::text("graphs")},
+               {"matrix", field::text(matrix_letter(matrix_))},
+               {"records", field::integer(tally.graphs())},
+               {"width", field::number(asked.width)}};
+    const std::vector<std::uint64_t>& bins = tally.bins();
+    for (std::size_t k = 0; k < (bins.empty() ? 1 : bins.size()); ++k) {
+      data_->row(bin_rows, {field::number(tally.edge(static_cast<std::int64_t>(k))),
+                          field::number(tally.edge(static_cast<std::int64_t>(k) + 1)),
+                          field::integer(k < bins.size() ? bins[k] : 0)});
+    }
+  }
+  data_->summary(summary);
+  const auto rows = [&](const char* which, const std::vector<graph_energy>& energies) {
+    for (const graph_energy& e : energies) {
+      data_->row(energy_rows, {field::text(which), field::name(graph_label{e.number, e.position, e.name}, names_),
+                              field::number(e.energy)});
+    }
+  };
+  if (asked.top > 0) rows("largest", tally.largest());
+  if (asked.bottom > 0) rows("smallest", tally.smallest());
+  if (asked.list) rows("listed", tally.listed());
+}
+
 void energy_printer::write(const energy_tally& tally, const std::string& input) {
+  if (data_ != nullptr) {
+    write_data(tally, input);
+    return;
+  }
   const energy_answers_asked& asked = tally.asked();
   if (asked.width > 0) histogram(tally, input);
   if (asked.top > 0 || asked.bottom > 0) out_.write("graphs: " + std::to_string(tally.graphs()) + "\n");

@@ -20,6 +20,8 @@ class result_output {
   // output; else the file, its temporary made at once.
   explicit result_output(bool writing = true, const std::string& file = "");
   void write(const std::string& text);
+  // False on every rank but rank 0 of a split run.
+  bool writing() const { return writing_; }
   // Throws spectral::error when anything written could not be.
   void close();
 

@@ -25,6 +25,9 @@
 #include "program/per_graph_answers.h"
 #include "program/print_switchings.h"
 #include "program/printers.h"
+#include "program/answer_rows.h"
+#include "program/run_progress.h"
+#include "program/structured_output.h"
 #include "split/run_in_parts.h"
 
 namespace spectral::search {
@@ -80,14 +83,31 @@ int report_not_connected(long long skipped) {
   return status_graphs_skipped;
 }
 
+// The answers as rows when --format asks for them (none for text).
+void make_rows(const options& chosen, result_output& out, std::optional<structured_output>& rows) {
+  if (chosen.results_format == output_format::text) return;
+  rows.emplace(out, chosen.results_format, command_name(chosen.what), matrix_text(chosen), chosen.summary);
+  rows->expect(rows_of(chosen));
+}
+
+// What is computed is shown no more, then the rows ended, before the
+// answers' last bytes and any message.
+void end_answers(const options& chosen, std::optional<structured_output>& rows) {
+  if (chosen.progress != nullptr) chosen.progress->stop();
+  if (rows) rows->finish();
+}
+
 // One process reading the whole input in one pass: the least memory, and
 // the path every split run is tested against.  Returns the exit status.
 int dispatch(const options& chosen) {
   graph_input input(chosen.input, chosen.format);
   if (chosen.keep_copies) input.keep_copies();
   input.use_threads(chosen.threads);
+  input.count_into(chosen.progress);
   result_output out(true, chosen.output);
-  answer_printers printers(out, chosen.names);
+  std::optional<structured_output> rows;
+  make_rows(chosen, out, rows);
+  answer_printers printers(out, chosen, rows ? &*rows : nullptr);
   printers.cospectral.name_copies(&input.copies());
   printers.table.name_copies(&input.copies());
   // --connected leaves such graphs out of every matrix silently; without
@@ -129,6 +149,7 @@ int dispatch(const options& chosen) {
     case command::closest:
       break;
   }
+  end_answers(chosen, rows);
   out.close();
   warn_about(input.checks(), chosen.what);
   if (!chosen.connected_only) skipped += input.disconnected_graphs();
@@ -165,6 +186,11 @@ options merged_run(const options& chosen) {
   merged.merge_dirs = chosen.merge_dirs;
   merged.output = chosen.output;
   merged.spill = chosen.spill;
+  merged.results_format = chosen.results_format;
+  merged.summary = chosen.summary;
+  merged.progress_forced = chosen.progress_forced;
+  merged.quiet = chosen.quiet;
+  check_output_format(merged);
   return merged;
 }
 
@@ -211,24 +237,37 @@ int run_command_line(int argc, const char* const* argv, const cluster& ranks, pa
     throw error::failure(std::string("writing the ") + (chosen.help ? "help" : "version") +
                          " to standard output failed: " + std::strerror(errno));
   }
-  if (chosen.what == command::polynomial || chosen.what == command::mates || chosen.what == command::closest) {
-    answer_each_graph(chosen, ranks);
-  } else if (ranks.size() > 1 || split_run(chosen)) {
+  const bool per_graph =
+      chosen.what == command::polynomial || chosen.what == command::mates || chosen.what == command::closest;
+  if (!per_graph && (ranks.size() > 1 || split_run(chosen))) {
     if (chosen.explain) throw error::usage("--explain is for a run in one pass, not under mpirun");
     if (far_command(chosen.what)) {
       throw error::usage(std::string(far_name(chosen.what)) + " is for a run in one pass, not under mpirun");
     }
-    if (!chosen.merge_dirs.empty()) chosen = merged_run(chosen);
+  }
+  if (!chosen.merge_dirs.empty()) chosen = merged_run(chosen);
+  hint_at_terminal_input(chosen, ranks);
+  const std::unique_ptr<spectral::console::progress_board> board = progress_for(chosen, ranks);
+  chosen.progress = board.get();
+  if (per_graph || ranks.size() > 1 || split_run(chosen)) {
     // Rank 0 alone writes the results; under mpirun its standard output
     // is a pipe to mpirun, which reports no failed write, hence --output.
     std::optional<result_output> out;
     if (const int status = open_results(chosen, ranks, out); status != 0) return status;
-    answer_printers printers(*out, chosen.names);
+    std::optional<structured_output> rows;
+    make_rows(chosen, *out, rows);
+    if (per_graph) {
+      answer_each_graph(chosen, ranks, *out, rows ? &*rows : nullptr);
+      end_answers(chosen, rows);
+      return close_results(*out);
+    }
+    answer_printers printers(*out, chosen, rows ? &*rows : nullptr);
     const bool merging = !chosen.merge_dirs.empty();
     std::optional<graph_input> input;
     if (scan_before(chosen)) input = scan_split_input(chosen, ranks);
     if (input) printers.cospectral.name_copies(&input->copies());
     run_split(chosen, ranks, settings_for(chosen, observer), printers.sinks());
+    end_answers(chosen, rows);
     if (const int status = close_results(*out); status != 0) return status;
     if (merging) return 0;
     if (!scan_before(chosen)) input = scan_split_input(chosen, ranks);

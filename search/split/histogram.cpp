@@ -111,7 +111,8 @@ void split_histogram(const run_request& chosen, const std::vector<int>& mine, co
                } else {
                  counted.count(rows, block_of(*other), false, nullptr);
                }
-             });
+             },
+             chosen.progress);
   const histogram_bins bins = summed_over_ranks(counted.bins(frame.graphs), ranks);
   if (ranks.is_root()) sink.write(bins, chosen.input);
 }

@@ -105,7 +105,8 @@ found_pairs pairs_over_meetings(const run_request& chosen, const std::vector<int
                if (found.in_sent > most && found.in_sent - most > std::max<std::uint64_t>(most, 4096)) {
                  keep_first_sent(found, most, from_geng);
                }
-             });
+             },
+             chosen.progress);
   if (found.in_sent > most) keep_first_sent(found, most, from_geng);
   return found;
 }
@@ -221,7 +222,8 @@ void below_by_meetings(const run_request& chosen, const std::vector<int>& mine,
                [&](std::size_t, const byte_buffer& own, const byte_buffer* other, std::size_t) {
                  const meeting_graphs met = graphs_of(own, other, from_geng);
                  count += count_below(met.table, bound, chosen.threads, across_parts(met, other), nullptr, floor);
-               });
+               },
+               chosen.progress);
     write_split_pairs(chosen, count, {}, std::numeric_limits<std::uint64_t>::max(), ranks, sink);
     return;
   }
@@ -235,7 +237,8 @@ void below_by_meetings(const run_request& chosen, const std::vector<int>& mine,
                                  runs.add(worker, {p.distance, label_of(met.graphs[p.first]),
                                                    label_of(met.graphs[p.second])});
                                });
-             });
+             },
+             chosen.progress);
   write_pair_runs(chosen, runs, spill, ranks, sink);
 }
 

@@ -193,12 +193,15 @@ std::vector<int> compute_parts(const run_request& chosen, const std::vector<int>
     if (!std::binary_search(finished.begin(), finished.end(), k)) waiting.push_back(k);
   }
   std::vector<int> computed;
+  // One rank's count is all there is to show (rank 0 alone has a board).
+  if (chosen.progress != nullptr && ranks.size() == 1) chosen.progress->set_parts_total(waiting.size());
   const std::unique_ptr<shared_counter> tickets = ranks.make_counter();
   for (std::uint64_t ticket; (ticket = tickets->next()) < waiting.size();) {
     const int k = waiting[ticket];
     if (computed.empty() && settings.observer != nullptr) settings.observer->before_first_part(ranks.rank());
     const checkpoint::part part = compute_part(chosen, k, m, chosen.threads);
     computed.push_back(k);
+    if (chosen.progress != nullptr) chosen.progress->part_done();
     if (dirs.empty()) {
       store.hold(k, part);
       if (settings.observer != nullptr) settings.observer->after_part_held(ranks.rank(), static_cast<int>(computed.size()));

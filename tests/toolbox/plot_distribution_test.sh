@@ -55,9 +55,24 @@ check grep -q 'neither "empty_run/sort1.dat" nor "empty_run/sort2.dat" holds a r
 # Bins counted by spectral_search are drawn as they are, not binned again:
 # the title has their matrix and the drawn counts are theirs.
 "$search" --matrix L --catalogue graphs.txt histogram 0.5 > bins.txt
-check test "$("$plot" -o bins.png bins.txt 2> err.txt)" == bins.png
+check test "$("$plot" -o bins.png -s bins.gp bins.txt 2> err.txt)" == bins.png
 check is_png bins.png
 check test ! -s err.txt
+check grep -q "^set title '.*, Laplacian L = D - A, bin width 0.5'$" bins.gp
+# -t adds a second line; bins of an older spectral_search, with no
+# "matrix:" line, are drawn with the matrix left out of the title.
+"$plot" -o sub.png -s sub.gp -t "all graphs" bins.txt > /dev/null
+check grep -q "^set title '.*, Laplacian L = D - A, bin width 0.5'\..*'all graphs'$" sub.gp
+# (in a directory of their own: the run's manifest here names a matrix)
+mkdir old && grep -v '^matrix: ' bins.txt > old/bins.txt
+"$plot" -o old.png -s old.gp old/bins.txt > /dev/null
+check is_png old.png
+check grep -q "^set title 'graphs.txt: 561 pairs of graphs, bin width 0.5'$" old.gp
+# The energies' bins: the matrix names the x axis.
+"$search" --matrix A --catalogue graphs.txt energy --width 1 > energy_bins.txt
+"$plot" -o energy.png -s energy.gp energy_bins.txt > /dev/null
+check grep -q "^set xlabel 'energy (of A)'$" energy.gp
+check grep -q ", adjacency A, bin width 1'$" energy.gp
 drawn() { awk 'NF == 3 && $3 ~ /^[0-9]+$/ { s += $3 } END { print s + 0 }' "$1"; }
 check test "$(drawn bins.txt)" == "$pairs"
 

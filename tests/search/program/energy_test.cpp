@@ -106,7 +106,7 @@ TEST(Energy, ItsTextOnTheGraphsOnFourVertices) {
   const run_result r = dir.run(search + "energy --top 2 --bottom 3 --width 2 four.g6");
   ASSERT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(r.out,
-            "file: four.g6\nkind: graphs\nrecords: 11\nrecords_text: 11\nwidth: 2\n"
+            "file: four.g6\nkind: graphs\nmatrix: L\nrecords: 11\nrecords_text: 11\nwidth: 2\n"
             "0 2 1\n2 4 1\n4 6 5\n6 8 4\n"
             "graphs: 11\nlargest 2:\n4 : 6\n8 : 6\n10 : 6\n11 : 6\n"
             "smallest 3:\n1 : 0\n2 : 3\n3 : 4\n6 : 4\n9 : 4\n");
