@@ -22,7 +22,8 @@ SEARCH = sys.argv[1] if len(sys.argv) > 1 else "spectral_search"
 GENG = sys.argv[2] if len(sys.argv) > 2 else ""
 
 # Eleven graphs on 4 vertices.
-GRAPHS = ["C?", "C@", "CB", "CF", "CJ", "CN", "C^", "C~", "CR", "Cb", "Cr"]
+# The 11 graphs on 4 vertices (nauty-geng 4), no two isomorphic.
+GRAPHS = ["C?", "CC", "CE", "CF", "CQ", "CU", "CT", "CV", "C]", "C^", "C~"]
 
 
 def read_all(fd):
