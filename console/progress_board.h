@@ -41,6 +41,7 @@ class progress_board {
 
   // From any thread.
   void graph_read() { graphs_.fetch_add(1, std::memory_order_relaxed); }
+  void graphs_read(std::uint64_t count) { graphs_.fetch_add(count, std::memory_order_relaxed); }
   void set_graphs_total(std::uint64_t total) { graphs_total_.store(total, std::memory_order_relaxed); }
   void part_done() { parts_.fetch_add(1, std::memory_order_relaxed); }
   void set_parts_total(std::uint64_t total) { parts_total_.store(total, std::memory_order_relaxed); }

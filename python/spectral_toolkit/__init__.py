@@ -612,6 +612,21 @@ def characteristic_polynomial(g, matrix="Q"):
     return _core.characteristic_polynomial(a, matrix)
 
 
+def _query_and_candidates(g, among):
+    """The query graph's adjacency matrix, and where its candidates come
+    from: None for nauty-geng, else a graph6 file name or the arrays of
+    `among`."""
+    a = _adjacency(g)
+    if among is None and a.shape[0] > 32:
+        raise ValueError(f"order {a.shape[0]} is above 32, the most nauty-geng generates; give the candidates in among")
+    if a.shape[0] > MAX_GRAPH6_ORDER:
+        raise ValueError(f"order {a.shape[0]} is above {MAX_GRAPH6_ORDER}, the most the search takes")
+    if among is None:
+        return a, None
+    file_name, arrays = _search_source(among)
+    return a, file_name if arrays is None else arrays
+
+
 def mates(g, matrix="Q", among=None):
     """The graphs cospectral with g and not isomorphic to it, as sorted
     canonical graph6 strings (each once): among all graphs on as many
@@ -623,15 +638,7 @@ def mates(g, matrix="Q", among=None):
     ['DIK']
     """
     _check_letter(matrix, "mates")
-    a = _adjacency(g)
-    if among is None and a.shape[0] > 32:
-        raise ValueError(f"order {a.shape[0]} is above 32, the most nauty-geng generates; give the candidates in among")
-    if a.shape[0] > MAX_GRAPH6_ORDER:
-        raise ValueError(f"order {a.shape[0]} is above {MAX_GRAPH6_ORDER}, the most the search takes")
-    source = None
-    if among is not None:
-        file_name, arrays = _search_source(among)
-        source = file_name if arrays is None else arrays
+    a, source = _query_and_candidates(g, among)
     found, _compared = _core.mates(a, matrix, source)
     return list(found)
 
@@ -653,15 +660,7 @@ def closest(g, k, among=None, min=None, matrix="Q"):
     k = _integer(k, "k")
     if k < 1:
         raise ValueError(f"k must be a positive integer, not {_shown(k)}")
-    a = _adjacency(g)
-    if among is None and a.shape[0] > 32:
-        raise ValueError(f"order {a.shape[0]} is above 32, the most nauty-geng generates; give the candidates in among")
-    if a.shape[0] > MAX_GRAPH6_ORDER:
-        raise ValueError(f"order {a.shape[0]} is above {MAX_GRAPH6_ORDER}, the most the search takes")
-    source = None
-    if among is not None:
-        file_name, arrays = _search_source(among)
-        source = file_name if arrays is None else arrays
+    a, source = _query_and_candidates(g, among)
     names, d = _core.closest(a, matrix, builtins.min(k, 2**64 - 1), source, _floor(min))
     if among is not None:
         names = [h - 1 for h in names]

@@ -58,6 +58,10 @@ void make_keys(const question& chosen, const geng_request& asked, int threads, w
     share.k = static_cast<int>(first);
     share.m = shares;
     std::vector<unsigned char> key;
+    // Graphs made are counted on the progress board a batch at a time, so
+    // that threads do not contend for its counter graph by graph.
+    constexpr std::uint64_t batch = 4096;
+    std::uint64_t unshown = 0;
     generate_graphs(share, [&](const graph& g) {
       key.clear();
       append_poly_key(g, chosen.matrix, key);
@@ -65,7 +69,12 @@ void make_keys(const question& chosen, const geng_request& asked, int threads, w
       partition& to = mine[hash % partitions];
       to.keys.add(key.data(), key.size(), hash);
       if (chosen.list) to.names.push_back(graph6::encode(g));
+      if (chosen.progress != nullptr && ++unshown == batch) {
+        chosen.progress->graphs_read(unshown);
+        unshown = 0;
+      }
     });
+    if (chosen.progress != nullptr) chosen.progress->graphs_read(unshown);
   });
 }
 
@@ -131,7 +140,7 @@ void find_cospectral_generated(const question& chosen, const generated_graphs& g
   cospectral_counts counts;
   std::vector<named_class> classes;
   workspace space(threads, static_cast<std::size_t>(threads));
-  spectral::console::progress_meter meter("characteristic polynomials", 0);
+  spectral::console::progress_meter meter(chosen.progress, "characteristic polynomials", 0);
   for (const int m : edge_classes) {
     asked.edges = m;
     decide_class(chosen, asked, threads, space, counts, classes);

@@ -131,6 +131,13 @@ class progress(unittest.TestCase):
         self.assertEqual(r.stdout, self.plain(args[1:]).stdout)
         last = r.stderr.decode().splitlines()[-1]
         self.assertRegex(last, r"^spectral_search: done: graphs read 156 of 156 \(100%\).*; parts done 3 of 3;")
+        # In one part geng runs inside the process, edge class by edge class:
+        # its graphs are counted as read all the same.
+        args = ["--progress", "--geng", "6", "--matrix", "A", "cospectral"]
+        r = self.plain(args)
+        self.assertEqual(r.stdout, self.plain(args[1:]).stdout)
+        last = r.stderr.decode().splitlines()[-1]
+        self.assertRegex(last, r"^spectral_search: done: graphs read 156 of 156 \(100%\)")
 
 
 if __name__ == "__main__":
