@@ -53,4 +53,12 @@ graph canonical_graph(const graph& g) {
 
 std::string canonical_form(const graph& g) { return graph6::encode(canonical_graph(g)); }
 
+canonical_workspace::~canonical_workspace() {
+  // densenauty's three parts: nauty itself, its utilities and the dense
+  // graph routines.
+  nauty_freedyn();
+  nautil_freedyn();
+  naugraph_freedyn();
+}
+
 }  // namespace spectral::search

@@ -18,6 +18,21 @@ graph canonical_graph(const graph& g);
 // isomorphic copies must be one graph.
 std::string canonical_form(const graph& g);
 
+// nauty's thread-local working storage, freed when this goes out of scope.
+// nauty allocates it on a thread's first labelling and never frees it: a
+// thread that labels graphs and ends would leak it (some kilobytes a
+// thread, and the input's labelling starts threads batch after batch).
+// Every function that labels graphs on threads it starts holds one of
+// these in each of them; the storage of the main thread lives as long as
+// the process, as nauty means it to.
+class canonical_workspace {
+ public:
+  canonical_workspace() = default;
+  canonical_workspace(const canonical_workspace&) = delete;
+  canonical_workspace& operator=(const canonical_workspace&) = delete;
+  ~canonical_workspace();
+};
+
 }  // namespace spectral::search
 
 #endif

@@ -124,6 +124,7 @@ void explain_cospectral(const question& chosen, graph_input& input, int threads,
     const std::size_t count = std::min(batch_size, groups.classes.size() - start);
     batch.assign(count, class_explanation());
     for_each_range(threads, count, 16, [&](std::size_t first, std::size_t last, int) {
+      const canonical_workspace workspace;
       for (std::size_t k = first; k < last; ++k) {
         const key_groups::span& c = groups.classes[start + k];
         batch[k] = explain_class(class_graphs(names, groups.members(c), c.size), *rule);

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "arithmetic/canonical_form.h"
 #include "error.h"
 
 #if SPECTRAL_GENG_IN_PROCESS
@@ -88,6 +89,9 @@ void generate_graphs(const geng_request& request, const std::function<void(const
   std::vector<char*> argv;
   for (std::string& w : words) argv.push_back(w.data());
   argv.push_back(nullptr);
+  // geng labels with nauty where its own invariants cannot decide: the
+  // storage nauty keeps for this thread is freed once geng returns.
+  const canonical_workspace workspace;
   geng_receiver receiver{&each, nullptr, graph()};
   current_receiver = &receiver;
 #if SPECTRAL_GENG_IN_PROCESS

@@ -108,6 +108,7 @@ bool graph_input::read_ahead() {
   }
   canonical_.resize(read);
   spectral::run_in_parallel(threads_, static_cast<std::int64_t>(read), [&](std::int64_t first, std::int64_t last) {
+    const canonical_workspace workspace;
     for (std::int64_t k = first; k < last; ++k) {
       canonical_[static_cast<std::size_t>(k)] = canonical_graph(ahead_[static_cast<std::size_t>(k)].g);
     }
