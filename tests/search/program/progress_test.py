@@ -94,6 +94,35 @@ class progress(unittest.TestCase):
                 self.assertTrue(text.endswith("\r\x1b[K"), repr(text))
                 self.assertNotIn("\n", text)  # one line, redrawn in place
 
+    def test_each_pass_over_pairs_is_shown_as_it_begins(self):
+        # A pass is drawn when it begins, the first of its name, so that it
+        # is seen however short it is; then erased with the rest.
+        with open(os.path.join(self.cwd, "among.g6"), "w") as f:
+            f.write("\n".join(GRAPHS[::2]) + "\n")
+        cases = ((["nearest", "3", "g.g6"], r"nearest pairs \d+%"),
+                 (["below", "1", "g.g6"], r"pairs below \d+%"),
+                 (["--count", "below", "1", "g.g6"], r"pairs below \d+%"),
+                 (["--min", "0", "nearest", "2", "g.g6"], r"nearest neighbours \d+%"),
+                 (["neighbours", "g.g6"], r"neighbours \d+%"),
+                 (["--matrix", "A,L", "cospectral", "g.g6"], r"polynomials of L \d+%"),
+                 (["closest", "2", "--among", "among.g6", "g.g6"], r"candidates \d+"))
+        for args, shown_pass in cases:
+            with self.subTest(args=args):
+                status, out, shown = on_terminal(args, self.cwd)
+                self.assertEqual(status, 0)
+                self.assertEqual(out, self.plain(args).stdout)
+                text = shown.decode()
+                self.assertRegex(text, r"\rgraphs read [^\r]*; " + shown_pass + r"[;,]")
+                self.assertTrue(text.endswith("\r\x1b[K"), repr(text))
+                self.assertNotIn("\n", text)
+
+    @unittest.skipUnless(GENG, "nauty-geng is not installed")
+    def test_closest_among_geng_knows_its_total(self):
+        status, out, shown = on_terminal(["closest", "1", "g.g6"], self.cwd)
+        self.assertEqual(status, 0)
+        self.assertEqual(out, self.plain(["closest", "1", "g.g6"]).stdout)
+        self.assertRegex(shown.decode(), r"; candidates on 4 vertices \d+%")
+
     def test_a_log_gets_plain_lines_and_the_totals_at_the_end(self):
         args = ["--progress", "below", "1", "g.g6"]
         r = self.plain(args)
