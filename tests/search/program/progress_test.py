@@ -21,6 +21,10 @@ import unittest
 SEARCH = sys.argv[1] if len(sys.argv) > 1 else "spectral_search"
 GENG = sys.argv[2] if len(sys.argv) > 2 else ""
 
+# The 34 graphs on 5 vertices as a catalogue: enough points for the far
+# queries to sweep the sign vectors rather than compare every pair.
+GRAPHS_5 = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "..", "examples", "graphs.txt")
+
 # Eleven graphs on 4 vertices.
 # The 11 graphs on 4 vertices (nauty-geng 4), no two isomorphic.
 GRAPHS = ["C?", "CC", "CE", "CF", "CQ", "CU", "CT", "CV", "C]", "C^", "C~"]
@@ -105,7 +109,10 @@ class progress(unittest.TestCase):
                  (["--min", "0", "nearest", "2", "g.g6"], r"nearest neighbours \d+%"),
                  (["neighbours", "g.g6"], r"neighbours \d+%"),
                  (["--matrix", "A,L", "cospectral", "g.g6"], r"polynomials of L \d+%"),
-                 (["closest", "2", "--among", "among.g6", "g.g6"], r"candidates \d+"))
+                 (["closest", "2", "--among", "among.g6", "g.g6"], r"candidates \d+"),
+                 (["farthest", "3", "g.g6"], r"pairs compared \d+%"),
+                 (["--catalogue", GRAPHS_5, "above", "3"], r"sign vectors swept \d+%"),
+                 (["--catalogue", GRAPHS_5, "--count", "between", "1", "3"], r"pairs between \d+%"))
         for args, shown_pass in cases:
             with self.subTest(args=args):
                 status, out, shown = on_terminal(args, self.cwd)
