@@ -44,7 +44,8 @@ struct distance_band {
 // (or the pairs compared, where the sweep does not apply) is a pass shown
 // on `board`, as in the other functions here (null: nowhere).
 void for_pairs_in_band(const equal_spectra& groups, const distance_band& band, int threads,
-                       const std::function<void(const table_pair&, int)>& take, spectral::console::progress_board* board = nullptr);
+                       const std::function<void(const table_pair&, int)>& take,
+                       spectral::console::progress_board* board = nullptr);
 
 // The largest computed projection gap over the sign vectors: within the
 // margin of the largest distance between two groups (0 for fewer than two

@@ -186,16 +186,17 @@ class formats(unittest.TestCase):
             elif line.startswith("  "):
                 g, rest = line.strip().split(", ")
                 h, how = rest.split(" : ")
-                pairs.append((number, verdict, g, h, how[len("switching on "):].split() if how != "no switching" else []))
+                switched = how[len("switching on "):].split() if how != "no switching" else []
+                pairs.append((number, verdict, g, h, switched))
             elif ": " in line:
                 counted.append(line)
             else:
                 number += 1
         self.assertEqual(len(pairs), 2)
-        self.assertEqual([(int(r["class"]), r["verdict"], r["first"], r["second"], r["switching"].split()) for r in rows],
-                         pairs)
-        self.assertEqual([(c["class"], c["verdict"], str(c["first"]), str(c["second"]), [str(v) for v in c["switching"]])
-                          for c in doc["switchings"]], pairs)
+        self.assertEqual([(int(r["class"]), r["verdict"], r["first"], r["second"], r["switching"].split())
+                          for r in rows], pairs)
+        self.assertEqual([(c["class"], c["verdict"], str(c["first"]), str(c["second"]),
+                           [str(v) for v in c["switching"]]) for c in doc["switchings"]], pairs)
         self.assertEqual(summary, key_values(counted))
         self.assertEqual(doc["summary"], {k: number_or_text(v) for k, v in key_values(counted).items()})
         # Without --list the summary is the one table.
