@@ -18,10 +18,7 @@
 # (at 11 vertices 106,321,628 graphs of 27 and of 28 edges, about 50 bytes
 # a graph); the lists of one class take a few GB of DIR at once.
 set -euo pipefail
-here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
-root="$(cd "$here/../.." && pwd)"
-build="$root/build-search-bench"
-if [[ $# -gt 0 && "$1" != --* ]]; then build="$1"; shift; fi
+source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
 order=11
 dir=""
 threads=2
@@ -30,14 +27,12 @@ while [[ $# -gt 0 ]]; do
     --order) order="$2"; shift 2 ;;
     --dir) dir="$2"; shift 2 ;;
     --threads) threads="$2"; shift 2 ;;
-    *) echo "cospectral_by_edges: unknown argument $1" >&2; exit 1 ;;
+    *) unknown_argument "$1" ;;
   esac
 done
 dir="${dir:-${TMPDIR:-/tmp}/cospectral-by-edges-$order}"
-cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Release -DSPECTRAL_BUILD_TESTS=OFF > /dev/null
-cmake --build "$build" -j2 --target spectral_search > /dev/null
-search="$build/bin/spectral_search"
-command -v nauty-geng > /dev/null || { echo "cospectral_by_edges: nauty-geng not found (Debian: nauty)" >&2; exit 1; }
+build_search
+need_tool nauty-geng nauty
 mkdir -p "$dir"
 matrices=(A L Q AC)
 export LC_ALL=C

@@ -8,25 +8,19 @@
 #
 #   bash bench/search/cospectral_speed.sh [BUILD_DIR] [--order N] [--matrix X]
 set -euo pipefail
-here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
-root="$(cd "$here/../.." && pwd)"
-build="$root/build-search-bench"
-if [[ $# -gt 0 && "$1" != --* ]]; then build="$1"; shift; fi
+source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
 order=10
 matrix=A
 while [[ $# -gt 0 ]]; do
   case "$1" in
     --order) order="$2"; shift 2 ;;
     --matrix) matrix="$2"; shift 2 ;;
-    *) echo "cospectral_speed: unknown argument $1" >&2; exit 1 ;;
+    *) unknown_argument "$1" ;;
   esac
 done
-cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Release -DSPECTRAL_BUILD_TESTS=OFF > /dev/null
-cmake --build "$build" -j2 --target spectral_search > /dev/null
-search="$build/bin/spectral_search"
-command -v nauty-geng > /dev/null || { echo "cospectral_speed: nauty-geng not found (Debian: nauty)" >&2; exit 1; }
-work="$(mktemp -d)"
-trap 'rm -rf "$work"' EXIT
+build_search
+need_tool nauty-geng nauty
+make_scratch
 
 measure() {  # label, output name, command...
   local label="$1" name="$2"

@@ -18,10 +18,7 @@
 # engine; with --checkpoint DIR a killed run resumes from its finished
 # parts.  Not part of CI.
 set -euo pipefail
-here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
-root="$(cd "$here/../.." && pwd)"
-build="$root/build-search-bench"
-if [[ $# -gt 0 && "$1" != --* ]]; then build="$1"; shift; fi
+source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
 orders="9 10"
 ranks=1
 cores=2
@@ -37,15 +34,12 @@ while [[ $# -gt 0 ]]; do
     --long) orders=11; parts="${parts:-256}"; shift ;;
     --parts) parts="$2"; shift 2 ;;
     --checkpoint) checkpoint="$2"; shift 2 ;;
-    *) echo "energy_maxima: unknown argument $1" >&2; exit 1 ;;
+    *) unknown_argument "$1" ;;
   esac
 done
-cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Release -DSPECTRAL_BUILD_TESTS=OFF > /dev/null
-cmake --build "$build" -j2 --target spectral_search > /dev/null
-search="$build/bin/spectral_search"
-command -v nauty-geng > /dev/null || { echo "energy_maxima: nauty-geng not found (Debian: nauty)" >&2; exit 1; }
-work="$(mktemp -d)"
-trap 'rm -rf "$work"' EXIT
+build_search
+need_tool nauty-geng nauty
+make_scratch
 
 threads=$((cores / ranks))
 [[ $threads -lt 1 ]] && threads=1
@@ -54,7 +48,7 @@ echo "load average: $(cut -d' ' -f1-3 /proc/loadavg)"
 
 launcher=()
 if [[ "$ranks" -gt 1 ]]; then
-  command -v mpirun > /dev/null || { echo "energy_maxima: mpirun not found (Debian: openmpi-bin)" >&2; exit 1; }
+  need_tool mpirun openmpi-bin
   launcher=(mpirun --allow-run-as-root --oversubscribe -np "$ranks")
 fi
 

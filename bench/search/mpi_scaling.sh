@@ -17,10 +17,7 @@
 # some 48 GB of keys spilled under TMPDIR (see docs/scaling.md); resumable
 # with --checkpoint DIR (another 48 GB of disk).
 set -euo pipefail
-here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
-root="$(cd "$here/../.." && pwd)"
-build="$root/build-search-bench"
-if [[ $# -gt 0 && "$1" != --* ]]; then build="$1"; shift; fi
+source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
 order=10
 ranks_list=""
 parts=""
@@ -33,16 +30,13 @@ while [[ $# -gt 0 ]]; do
     --parts) parts="$2"; shift 2 ;;
     --long) long=true; order=11; shift ;;
     --checkpoint) checkpoint="$2"; shift 2 ;;
-    *) echo "mpi_scaling: unknown argument $1" >&2; exit 1 ;;
+    *) unknown_argument "$1" ;;
   esac
 done
-cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Release -DSPECTRAL_BUILD_TESTS=OFF > /dev/null
-cmake --build "$build" -j2 --target spectral_search > /dev/null
-search="$build/bin/spectral_search"
-command -v mpirun > /dev/null || { echo "mpi_scaling: mpirun not found (Debian: openmpi-bin)" >&2; exit 1; }
-command -v nauty-geng > /dev/null || { echo "mpi_scaling: nauty-geng not found (Debian: nauty)" >&2; exit 1; }
-work="$(mktemp -d)"
-trap 'rm -rf "$work"' EXIT
+build_search
+need_tool mpirun openmpi-bin
+need_tool nauty-geng nauty
+make_scratch
 
 # Published numbers of graphs with a cospectral mate (Haemers and Spence;
 # Brouwer and Spence for 11 vertices).

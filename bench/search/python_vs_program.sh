@@ -14,27 +14,22 @@
 # the whole process, start-up included: the interpreter and numpy for the
 # module, the results turned into Python objects.
 set -euo pipefail
-here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
-root="$(cd "$here/../.." && pwd)"
-build="$root/build-python-bench"
-if [[ $# -gt 0 && "$1" != --* ]]; then build="$1"; shift; fi
+bench_build_name=build-python-bench
+source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
 order=9
 runs=1
 while [[ $# -gt 0 ]]; do
   case "$1" in
     --order) order="$2"; shift 2 ;;
     --runs) runs="$2"; shift 2 ;;
-    *) echo "python_vs_program: unknown argument $1" >&2; exit 1 ;;
+    *) unknown_argument "$1" ;;
   esac
 done
 python=/usr/bin/python3
-command -v nauty-geng > /dev/null || { echo "python_vs_program: nauty-geng not found (Debian: nauty)" >&2; exit 1; }
-cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Release -DSPECTRAL_BUILD_TESTS=OFF -DPython_EXECUTABLE="$python" > /dev/null
-cmake --build "$build" -j2 --target spectral_search spectral_toolkit_core > /dev/null
-search="$build/bin/spectral_search"
+need_tool nauty-geng nauty
+build_search -DPython_EXECUTABLE="$python" -- spectral_search spectral_toolkit_core
 [[ -f "$build/python/spectral_toolkit/__init__.py" ]] || { echo "python_vs_program: the module was not built" >&2; exit 1; }
-work="$(mktemp -d)"
-trap 'rm -rf "$work"' EXIT
+make_scratch
 graphs="$work/graphs.g6"
 nauty-geng -q "$order" > "$graphs"
 

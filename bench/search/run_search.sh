@@ -11,27 +11,21 @@
 # --no-histograms leaves out the three histograms.  The graphs are
 # generated once into a scratch directory and read from there.
 set -euo pipefail
-here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
-root="$(cd "$here/../.." && pwd)"
-build="$root/build-search-bench"
-if [[ $# -gt 0 && "$1" != --* ]]; then build="$1"; shift; fi
+source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
 with10=false
 histograms=true
 for flag in "$@"; do
   case "$flag" in
     --with-10) with10=true ;;
     --no-histograms) histograms=false ;;
-    *) echo "run_search: unknown argument $flag" >&2; exit 1 ;;
+    *) unknown_argument "$flag" ;;
   esac
 done
-cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Release -DSPECTRAL_BUILD_TESTS=OFF > /dev/null
-cmake --build "$build" -j2 --target spectral_search > /dev/null
-search="$build/bin/spectral_search"
+build_search
 # Debian's interpreter, where python3-numpy and python3-scipy live (a python3
 # earlier on PATH may lack them).
 python=/usr/bin/python3
-work="$(mktemp -d)"
-trap 'rm -rf "$work"' EXIT
+make_scratch
 
 measure() {  # label, output name, command...
   local label="$1" name="$2"

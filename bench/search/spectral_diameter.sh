@@ -12,10 +12,7 @@
 # table then shows the K-th largest distance.  Run it niced beside other
 # work: nice -n 10 bash bench/search/spectral_diameter.sh.
 set -euo pipefail
-here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
-root="$(cd "$here/../.." && pwd)"
-build="$root/build-search-bench"
-if [[ $# -gt 0 && "$1" != --* ]]; then build="$1"; shift; fi
+source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
 orders="4 5 6 7 8 9 10"
 threads=2
 k=1
@@ -24,17 +21,12 @@ while [[ $# -gt 0 ]]; do
     --orders) orders="$2"; shift 2 ;;
     --threads) threads="$2"; shift 2 ;;
     --k) k="$2"; shift 2 ;;
-    *) echo "spectral_diameter: unknown argument $1" >&2; exit 1 ;;
+    *) unknown_argument "$1" ;;
   esac
 done
-if [[ ! -x "$build/bin/spectral_search" ]]; then
-  cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Release -DSPECTRAL_BUILD_TESTS=OFF > /dev/null
-  cmake --build "$build" -j2 --target spectral_search > /dev/null
-fi
-search="$build/bin/spectral_search"
-command -v nauty-geng > /dev/null || { echo "spectral_diameter: nauty-geng not found (Debian: nauty)" >&2; exit 1; }
-work="$(mktemp -d)"
-trap 'rm -rf "$work"' EXIT
+[[ -x "$search" ]] || build_search
+need_tool nauty-geng nauty
+make_scratch
 echo "machine: $(uname -n), $(nproc) cores ($threads threads used), $(free -g | awk '/Mem:/ {print $2}') GB"
 echo "load average: $(cut -d' ' -f1-3 /proc/loadavg)"
 echo

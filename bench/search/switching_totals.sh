@@ -11,10 +11,7 @@
 #
 #   bash bench/search/switching_totals.sh [BUILD_DIR] [--orders "7 8 9 10"] [--matrix A] [--threads T]
 set -euo pipefail
-here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
-root="$(cd "$here/../.." && pwd)"
-build="$root/build-search-bench"
-if [[ $# -gt 0 && "$1" != --* ]]; then build="$1"; shift; fi
+source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
 orders="7 8 9 10"
 matrix=A
 threads=2
@@ -23,15 +20,12 @@ while [[ $# -gt 0 ]]; do
     --orders) orders="$2"; shift 2 ;;
     --matrix) matrix="$2"; shift 2 ;;
     --threads) threads="$2"; shift 2 ;;
-    *) echo "switching_totals: unknown argument $1" >&2; exit 1 ;;
+    *) unknown_argument "$1" ;;
   esac
 done
-cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Release -DSPECTRAL_BUILD_TESTS=OFF > /dev/null
-cmake --build "$build" -j2 --target spectral_search > /dev/null
-search="$build/bin/spectral_search"
-command -v nauty-geng > /dev/null || { echo "switching_totals: nauty-geng not found (Debian: nauty)" >&2; exit 1; }
-work="$(mktemp -d)"
-trap 'rm -rf "$work"' EXIT
+build_search
+need_tool nauty-geng nauty
+make_scratch
 echo "machine: $(uname -n), $(nproc) cores, $(free -g | awk '/Mem:/ {print $2}') GB; $threads thread(s); --matrix $matrix"
 echo "load average: $(cut -d' ' -f1-3 /proc/loadavg)"
 

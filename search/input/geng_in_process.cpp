@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <exception>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "arithmetic/canonical_form.h"
@@ -81,11 +82,8 @@ void generate_graphs(const geng_request& request, const std::function<void(const
   if (request.edges > most_edges || (request.connected && request.edges >= 0 && request.edges < request.order - 1)) {
     return;
   }
-  std::vector<std::string> words = {"geng", "-q"};
-  if (request.connected) words.push_back("-c");
-  words.push_back(std::to_string(request.order));
-  if (request.edges >= 0) words.push_back(std::to_string(request.edges) + ":" + std::to_string(request.edges));
-  words.push_back(std::to_string(request.k) + "/" + std::to_string(request.m));
+  std::vector<std::string> words = {"geng"};
+  for (std::string& w : geng_arguments(request)) words.push_back(std::move(w));
   std::vector<char*> argv;
   for (std::string& w : words) argv.push_back(w.data());
   argv.push_back(nullptr);

@@ -7,6 +7,7 @@
 
 #include <cerrno>
 #include <string>
+#include <utility>
 #include <vector>
 
 extern char** environ;
@@ -52,12 +53,18 @@ int wait_for(pid_t child) {
 geng_source::geng_source(int order, int k, int m, bool connected)
     : geng_source(geng_request{order, -1, connected, k, m}) {}
 
-geng_source::geng_source(const geng_request& request) {
-  std::vector<std::string> words = {"nauty-geng", "-q"};
+std::vector<std::string> geng_arguments(const geng_request& request) {
+  std::vector<std::string> words = {"-q"};
   if (request.connected) words.push_back("-c");
   words.push_back(std::to_string(request.order));
   if (request.edges >= 0) words.push_back(std::to_string(request.edges) + ":" + std::to_string(request.edges));
   words.push_back(std::to_string(request.k) + "/" + std::to_string(request.m));
+  return words;
+}
+
+geng_source::geng_source(const geng_request& request) {
+  std::vector<std::string> words = {"nauty-geng"};
+  for (std::string& w : geng_arguments(request)) words.push_back(std::move(w));
   std::vector<char*> argv;
   for (std::string& w : words) {
     command_ += (command_.empty() ? "" : " ") + w;

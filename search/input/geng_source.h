@@ -8,6 +8,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "input/graph6_source.h"
 
@@ -28,6 +29,9 @@ struct geng_request {
   int k = 0;
   int m = 1;
 };
+
+// geng's words for the request after its name: -q [-c] N [E:E] k/m.
+std::vector<std::string> geng_arguments(const geng_request& request);
 
 class geng_source : public graph_source {
  public:

@@ -116,19 +116,43 @@ bool graph_input::read_ahead() {
   return true;
 }
 
+void graph_input::leave_out_copies_at(std::vector<std::uint64_t> places) {
+  copies_checked_ = false;
+  decided_ = std::move(places);
+  decided_at_ = 0;
+}
+
+void graph_input::forget_noted_graphs() {
+  copies_.forget_noted_graphs();
+  ahead_ = {};
+  canonical_ = {};
+  ahead_at_ = 0;
+}
+
+bool graph_input::decided_copy(std::uint64_t place) {
+  if (decided_at_ == decided_.size() || decided_[decided_at_] != place) return false;
+  ++decided_at_;
+  return true;
+}
+
 // Graphs of order 0, when asked graphs that are not connected, and copies
 // are left out; only the graphs kept are noted for the warnings about the
 // input.
 bool graph_input::next(input_graph& out) {
   if (!copies_checked_) {
-    if (!next_kept(out)) return false;
-    checks_.note(out);
-    return true;
+    while (next_kept(out)) {
+      if (decided_copy(place_++)) continue;
+      checks_.note(out);
+      return true;
+    }
+    return false;
   }
   for (;;) {
     if (ahead_at_ == ahead_.size() && !read_ahead()) return false;
     const std::size_t k = ahead_at_++;
+    const std::uint64_t place = place_++;
     if (copies_.is_copy(ahead_[k], canonical_[k])) {
+      copy_places_.push_back(place);
       checks_.note_copy(copies_.found().back());
       continue;
     }

@@ -4,6 +4,7 @@
 #ifndef SPECTRAL_SEARCH_INPUT_GRAPH_INPUT_H
 #define SPECTRAL_SEARCH_INPUT_GRAPH_INPUT_H
 
+#include <cstdint>
 #include <exception>
 #include <functional>
 #include <memory>
@@ -59,6 +60,17 @@ class graph_input {
   void use_threads(int threads) { threads_ = threads < 1 ? 1 : threads; }
   // The copies left out so far, each with the graph it copies.
   const isomorphic_copies& copies() const { return copies_; }
+  // Their places, ascending: a graph's place is the count of the graphs
+  // before it that are neither of order 0 nor left out as not connected.
+  const std::vector<std::uint64_t>& copy_places() const { return copy_places_; }
+  // The copies as an earlier reading of the same input with the same
+  // settings found them (its copy_places()): the graphs at those places
+  // are left out, and no graph is labelled; before the first graph is read.
+  void leave_out_copies_at(std::vector<std::uint64_t> places);
+  // The canonical graphs noted to find copies, and the batch read ahead,
+  // let go once the input is read to its end (copies() and copy_places()
+  // stay).
+  void forget_noted_graphs();
   // From now on every graph read (left out or not) is counted on `board`,
   // and the passes over what was read are shown there (null: none).  Not
   // owned.
@@ -72,6 +84,8 @@ class graph_input {
   // The next batch of such graphs and their canonical graphs; false at the
   // end (or throws what ended it).
   bool read_ahead();
+  // Whether the graph at `place` is one of the copies decided before.
+  bool decided_copy(std::uint64_t place);
 
   std::unique_ptr<graph_source> source_;
   input_checks checks_;
@@ -80,6 +94,10 @@ class graph_input {
   long long disconnected_ = 0;
   bool copies_checked_;
   isomorphic_copies copies_;
+  std::uint64_t place_ = 0;                  // the next graph's place
+  std::vector<std::uint64_t> copy_places_;   // of the copies found
+  std::vector<std::uint64_t> decided_;       // of the copies decided before
+  std::size_t decided_at_ = 0;
   int threads_ = 1;
   std::vector<input_graph> ahead_;
   std::vector<graph> canonical_;

@@ -39,6 +39,11 @@ class isomorphic_copies {
 
   // In input order.
   const std::vector<graph_copy>& found() const { return found_; }
+  // The graphs noted forgotten (found() stays): once every copy is found.
+  void forget_noted_graphs() {
+    small_ = {};
+    large_ = {};
+  }
 
  private:
   std::pair<std::int64_t, bool> first_of(const graph& canonical, std::int64_t number);

@@ -99,6 +99,27 @@ std::string how_runs_differ(const std::string& recorded, const std::string& desc
          " where this run has \"" + shown_text(mine) + "\"";
 }
 
+// The format a description states on its last line, as text; "" for
+// none.
+std::string_view format_of(std::string_view description) {
+  if (!description.empty() && description.back() == '\n') description.remove_suffix(1);
+  const std::size_t feed = description.rfind('\n');
+  const std::string_view last = feed == std::string_view::npos ? description : description.substr(feed + 1);
+  if (last.rfind(format_word, 0) != 0) return {};
+  return last.substr(sizeof format_word - 1);
+}
+
+// Refuses a description recorded in dir in another format than this
+// program's: its parts were computed by other rules.
+void check_format(const std::string& dir, const std::string& recorded) {
+  const std::string_view format = format_of(recorded);
+  if (format == std::to_string(format_version)) return;
+  const std::string which = format.empty() ? "has no format version (it is of format 1)"
+                                           : "is of format " + shown_text(format);
+  throw error::failure("the checkpoint \"" + dir + "\" " + which + ", not this program's format " +
+                       std::to_string(format_version) + ": start afresh in a new directory");
+}
+
 }  // namespace
 
 std::string describe_run(const run_request& chosen) {
@@ -134,12 +155,12 @@ std::string describe_run(const run_request& chosen) {
     words.push_back(chosen.input);
     input = file_identity(chosen.input);
   }
-  std::string description = "spectral_search run\n";
+  std::string description = description_head;
   for (const std::string& w : words) {
     if (w.find('\n') != std::string::npos) throw error::failure("a file name with a line break cannot be checkpointed");
     description += "word " + w + "\n";
   }
-  return description + "input " + input + "\n";
+  return description + "input " + input + "\n" + format_word + std::to_string(format_version) + "\n";
 }
 
 std::vector<std::string> command_words(const std::string& description) { return words_of(description); }
@@ -156,6 +177,7 @@ void claim(const std::string& dir, const std::string& description) {
   if (files::read_file_if_present(dir + "/run", there)) {
     const std::string recorded(there.begin(), there.end());
     if (recorded != description) {
+      check_format(dir, recorded);
       throw error::failure("the checkpoint \"" + dir + "\" belongs to another run" +
                            how_runs_differ(recorded, description) + "; give this run its own directory");
     }
@@ -169,7 +191,9 @@ std::string read_description(const std::string& dir) {
   if (!files::read_file_if_present(dir + "/run", there)) {
     throw error::failure("\"" + dir + "\" holds no checkpoint (no file \"run\")");
   }
-  return std::string(there.begin(), there.end());
+  std::string recorded(there.begin(), there.end());
+  check_format(dir, recorded);
+  return recorded;
 }
 
 void write_part(const std::string& dir, const std::string& description, int k, int m, const part& finished) {

@@ -11,7 +11,18 @@
 // The description names the command with its argument and options (in a
 // canonical form), the number of parts and the input (a file's size and
 // hash, or nauty-geng's order): a checkpoint whose description differs from
-// the run's is refused, never mixed in.
+// the run's is refused, never mixed in.  It is text, a line each:
+//   "spectral_search run"     description_head
+//   "word W"                  each word of the command line, in order
+//   "input I"                 "N bytes, FNV-1a H" of a file (H 16 hex
+//                             digits), or "nauty-geng"
+//   "format F"                format_version, last, so that the lines
+//                             before stand where descriptions written
+//                             before it hold them
+// A description with no format line is of format 1: a run before the
+// isomorphic copies of an earlier graph were left out of the input, whose
+// parts may hold them; one of another format than this program's is
+// refused as such, before any other difference.
 //
 // A part file, little-endian, every number 8 bytes (byte_layout.h):
 //   magic             at 0                        "SSPART01"
@@ -55,6 +66,10 @@ constexpr std::size_t records_field = records_size_field + field_bytes;
 constexpr std::size_t checksum_bytes = 8;
 
 static_assert(sizeof magic == magic_size + 1, "the magic is 8 bytes (and the string's terminator)");
+
+constexpr char description_head[] = "spectral_search run\n";
+constexpr char format_word[] = "format ";
+constexpr int format_version = 2;
 static_assert(description_offset == 16 && records_field == 32, "the part file's layout, as files already written hold it");
 
 // The canonical description of a split run of `chosen` (whose parts are
@@ -70,7 +85,8 @@ std::string part_path(const std::string& dir, int k, int m);
 // Creates dir if needed and records the run's description in it, or checks
 // that the one there is the same; throws when it is not.
 void claim(const std::string& dir, const std::string& description);
-// The description recorded in dir; throws when there is none.
+// The description recorded in dir; throws when there is none, or when it
+// is of another format.
 std::string read_description(const std::string& dir);
 
 struct part {

@@ -1,6 +1,7 @@
 #include "parts/part_compute.h"
 
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "arithmetic/char_poly.h"
@@ -46,48 +47,48 @@ void add_batch(const run_request& chosen, const std::vector<input_graph>& batch,
 }
 
 // The graphs of part k of m: geng's part of the graphs on geng_order
-// vertices, else the input file's whole graphs, of which the part keeps
-// those at its places.
+// vertices (in `own`), else the input file's whole graphs, of which the
+// part keeps those at its places.
 // With --connected, geng makes only connected graphs, and a file's others
 // are left out (silently: every part reads the whole file), as are its
 // isomorphic copies but with --keep-copies: every part reads the whole
-// file, so each leaves out the same graphs, and the places are the same.
+// file, so each leaves out the same graphs (decided once on the rank, by
+// its pass: input_pass.h), and the places are the same.
 // The graphs of geng's parts are counted as read (those of a file are not:
 // each part reads all of it).
-graph_input part_input(const run_request& chosen, int k, int m) {
+graph_input& part_input(const run_request& chosen, int k, int m, input_pass& pass, std::optional<graph_input>& own) {
   if (chosen.geng_order > 0) {
-    graph_input generated(std::make_unique<geng_source>(chosen.geng_order, k, m, chosen.connected_only));
-    generated.count_into(chosen.progress);
-    return generated;
+    own.emplace(std::make_unique<geng_source>(chosen.geng_order, k, m, chosen.connected_only));
+    own->count_into(chosen.progress);
+    return *own;
   }
-  graph_input input(chosen.input, chosen.format);
-  if (chosen.connected_only) input.leave_out_disconnected(nullptr);
-  if (chosen.keep_copies) input.keep_copies();
-  input.use_threads(chosen.threads);
-  return input;
+  return pass.reading(chosen, own);
 }
 
 // energy: the part's answers alone (commands/energies.h), never a record
 // per graph, so that a part holds O(K) graphs (unless --list).
-checkpoint::part energy_part(const run_request& chosen, int k, int m, int threads) {
+checkpoint::part energy_part(const run_request& chosen, int k, int m, int threads, input_pass& pass) {
   const bool generated = chosen.geng_order > 0;
   energy_tally tally(energy_answers_of(chosen, generated));
-  graph_input input = part_input(chosen, k, m);
+  std::optional<graph_input> own;
+  graph_input& input = part_input(chosen, k, m, pass, own);
   const input_share share{static_cast<std::uint64_t>(m), static_cast<std::uint64_t>(k), generated};
   tally_energies(input, chosen.matrix, threads, chosen.names == naming::graph6, share, tally);
+  if (!generated) pass.complete(chosen);
   return checkpoint::part{tally.graphs(), tally.bytes()};
 }
 
 }  // namespace
 
-checkpoint::part compute_part(const run_request& chosen, int k, int m, int threads) {
-  if (chosen.what == command::energy) return energy_part(chosen, k, m, threads);
+checkpoint::part compute_part(const run_request& chosen, int k, int m, int threads, input_pass& pass) {
+  if (chosen.what == command::energy) return energy_part(chosen, k, m, threads, pass);
   checkpoint::part out;
   std::vector<input_graph> batch;
   std::vector<std::uint64_t> places;
   constexpr std::size_t batch_size = 8192;
   const bool generated = chosen.geng_order > 0;
-  graph_input input = part_input(chosen, k, m);
+  std::optional<graph_input> own;
+  graph_input& input = part_input(chosen, k, m, pass, own);
   input_graph g;
   for (std::uint64_t place = 0; input.next(g); ++place) {
     if (!generated && place % static_cast<std::uint64_t>(m) != static_cast<std::uint64_t>(k)) continue;
@@ -100,6 +101,7 @@ checkpoint::part compute_part(const run_request& chosen, int k, int m, int threa
     }
   }
   add_batch(chosen, batch, places, threads, out);
+  if (!generated) pass.complete(chosen);
   return out;
 }
 

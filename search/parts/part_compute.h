@@ -11,6 +11,7 @@
 #define SPECTRAL_SEARCH_PARTS_PART_COMPUTE_H
 
 #include "parts/checkpoint.h"
+#include "parts/input_pass.h"
 #include "parts/run_request.h"
 
 namespace spectral::search {
@@ -18,7 +19,8 @@ namespace spectral::search {
 // Whether a command answers from polynomial keys (else from spectra).
 inline bool needs_polynomials(command what) { return what == command::cospectral; }
 
-checkpoint::part compute_part(const run_request& chosen, int k, int m, int threads);
+// A part of a file is read through the rank's pass (input_pass.h).
+checkpoint::part compute_part(const run_request& chosen, int k, int m, int threads, input_pass& pass);
 
 }  // namespace spectral::search
 

@@ -45,18 +45,12 @@ void warn_about(const input_checks& checks, command what) {
 }
 
 // What a split run's input holds, for its warnings and the copies its
-// classes name: rank 0 reads it once more by itself (the parts read it on
-// any rank, or were finished before), so that they are said once.  Graphs
-// from nauty-geng are of one order, distinct and numbered in turn.
-std::optional<graph_input> scan_split_input(const run_request& chosen, const cluster& ranks) {
-  if (!ranks.is_root() || chosen.geng_order > 0) return std::nullopt;
-  std::optional<graph_input> input(std::in_place, chosen.input, chosen.format);
-  if (chosen.connected_only) input->leave_out_disconnected(nullptr);
-  if (chosen.keep_copies) input->keep_copies();
-  input->use_threads(chosen.threads);
-  for (input_graph g; input->next(g);) {
-  }
-  return input;
+// classes name, said once, by rank 0: from the pass its parts read the
+// file through (parts/input_pass.h), made here when it computed none (the
+// parts were computed on other ranks, or finished before).  Graphs from
+// nauty-geng are of one order, distinct and numbered in turn.
+void complete_split_input(const run_request& chosen, const cluster& ranks, input_pass& pass) {
+  if (ranks.is_root() && chosen.geng_order == 0) pass.complete(chosen);
 }
 
 // The classes of cospectral --list name the copies the input left out, so
@@ -159,7 +153,7 @@ int dispatch(const options& chosen) {
 // The spill directory is --spill, else the rank's TMPDIR, its local disk
 // on a cluster.  (Open MPI keeps its session directory in TMPDIR too: a
 // --spill elsewhere keeps a full spill disk from stopping mpirun itself.)
-split_settings settings_for(const options& chosen, part_observer* observer) {
+split_settings settings_for(const options& chosen, part_observer* observer, input_pass& pass) {
   split_settings settings;
   if (!chosen.spill.empty()) {
     settings.spill_dir = chosen.spill;
@@ -167,6 +161,7 @@ split_settings settings_for(const options& chosen, part_observer* observer) {
     settings.spill_dir = tmp;
   }
   settings.observer = observer;
+  settings.input = &pass;
   return settings;
 }
 
@@ -263,15 +258,15 @@ int run_command_line(int argc, const char* const* argv, const cluster& ranks, pa
     }
     answer_printers printers(*out, chosen, rows ? &*rows : nullptr);
     const bool merging = !chosen.merge_dirs.empty();
-    std::optional<graph_input> input;
-    if (scan_before(chosen)) input = scan_split_input(chosen, ranks);
-    if (input) printers.cospectral.name_copies(&input->copies());
-    run_split(chosen, ranks, settings_for(chosen, observer), printers.sinks());
+    input_pass pass;
+    if (scan_before(chosen)) complete_split_input(chosen, ranks, pass);
+    if (pass.made()) printers.cospectral.name_copies(&pass.input().copies());
+    run_split(chosen, ranks, settings_for(chosen, observer, pass), printers.sinks());
     end_answers(chosen, rows);
     if (const int status = close_results(*out); status != 0) return status;
     if (merging) return 0;
-    if (!scan_before(chosen)) input = scan_split_input(chosen, ranks);
-    if (input) warn_about(input->checks(), chosen.what);
+    complete_split_input(chosen, ranks, pass);
+    if (ranks.is_root() && pass.made()) warn_about(pass.input().checks(), chosen.what);
     return 0;
   }
   return dispatch(chosen);

@@ -185,7 +185,7 @@ std::vector<int> finished_before(const run_request& chosen, const part_store& st
 // part is computed before any exchange, so that the ranks wait for each
 // other once rather than at each part.
 std::vector<int> compute_parts(const run_request& chosen, const std::vector<int>& finished, part_store& store,
-                               const cluster& ranks, const split_settings& settings) {
+                               const cluster& ranks, const split_settings& settings, input_pass& pass) {
   const int m = store.parts();
   const std::vector<std::string>& dirs = store.dirs();
   std::vector<int> waiting;
@@ -199,7 +199,7 @@ std::vector<int> compute_parts(const run_request& chosen, const std::vector<int>
   for (std::uint64_t ticket; (ticket = tickets->next()) < waiting.size();) {
     const int k = waiting[ticket];
     if (computed.empty() && settings.observer != nullptr) settings.observer->before_first_part(ranks.rank());
-    const checkpoint::part part = compute_part(chosen, k, m, chosen.threads);
+    const checkpoint::part part = compute_part(chosen, k, m, chosen.threads, pass);
     computed.push_back(k);
     if (chosen.progress != nullptr) chosen.progress->part_done();
     if (dirs.empty()) {
@@ -282,7 +282,9 @@ void run_split(run_request chosen, const cluster& ranks, const split_settings& s
   barrier(ranks);
   part_store store(std::move(dirs), std::move(description), chosen.parts, chosen, settings);
   const std::vector<int> finished = finished_before(chosen, store, ranks);
-  std::vector<int> computed = compute_parts(chosen, finished, store, ranks, settings);
+  input_pass own_pass;
+  std::vector<int> computed =
+      compute_parts(chosen, finished, store, ranks, settings, settings.input != nullptr ? *settings.input : own_pass);
   if (chosen.part >= 0) {
     std::fprintf(stderr, "spectral_search: part %d of %d %s \"%s\"\n", chosen.part, chosen.parts,
                  finished.empty() ? "finished in" : "was already finished in", chosen.checkpoint.c_str());

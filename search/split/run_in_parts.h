@@ -19,6 +19,7 @@
 #include "cluster/cluster.h"
 #include "commands/answer_sinks.h"
 #include "input/graph_names.h"
+#include "parts/input_pass.h"
 #include "parts/run_request.h"
 #include "split/part_observer.h"
 
@@ -31,6 +32,10 @@ struct split_settings {
   // Told of each rank's first part and of every part it records; none by
   // default.  Not owned.
   part_observer* observer = nullptr;
+  // The rank's pass over the input file (parts/input_pass.h), which its
+  // parts read through and the caller may keep for what the file held;
+  // one of the run's own when null.  Not owned.
+  input_pass* input = nullptr;
 };
 
 // Throws error::usage for a split the command line cannot have (standard

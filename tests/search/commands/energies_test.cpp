@@ -44,9 +44,7 @@ std::vector<graph> small_graphs(const scratch& dir) {
     } else {
       const search_test::run_result r = dir.run("'" + geng + "' -q " + std::to_string(n));
       EXPECT_EQ(r.status, 0) << r.err;
-      for (std::size_t at = 0, end; (end = r.out.find('\n', at)) != std::string::npos; at = end + 1) {
-        lines.push_back(r.out.substr(at, end - at));
-      }
+      lines = search_test::lines_of(r.out);
     }
     for (const std::string& line : lines) all.push_back(decoded(line));
   }

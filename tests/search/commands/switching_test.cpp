@@ -235,9 +235,7 @@ std::vector<graph> graphs_on(int n, const search_test::scratch& dir) {
   } else {
     const search_test::run_result r = dir.run("'" + geng + "' -q " + std::to_string(n));
     EXPECT_EQ(r.status, 0) << r.err;
-    for (std::size_t at = 0, end; (end = r.out.find('\n', at)) != std::string::npos; at = end + 1) {
-      lines.push_back(r.out.substr(at, end - at));
-    }
+    lines = search_test::lines_of(r.out);
   }
   std::vector<graph> graphs(lines.size());
   for (std::size_t k = 0; k < lines.size(); ++k) graph6::decode_line(lines[k], graphs[k]);

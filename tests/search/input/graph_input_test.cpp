@@ -181,6 +181,48 @@ TEST(GraphInput, IsomorphicCopiesAreLeftOutOnEveryOrder) {
   }
 }
 
+// A reading told the places of the copies an earlier reading found leaves
+// out the same graphs, labelling none: the places count neither graphs of
+// order 0 nor, with --connected, graphs that are not connected.
+TEST(GraphInput, CopiesLeftOutByTheirPlacesAreThoseTheLabellingFound) {
+  const auto with_edges = [](int n, std::vector<std::pair<int, int>> edges) {
+    graph g;
+    g.order = n;
+    for (const auto& [i, j] : edges) g.connect(i, j);
+    return g;
+  };
+  const graph empty;
+  // A path on 5 vertices, a path on 4 and an isolated vertex (not
+  // connected), each again in another labelling, and a path on 4.
+  const std::vector<graph> graphs = {with_edges(5, {{0, 1}, {1, 2}, {2, 3}, {3, 4}}),
+                                     empty,
+                                     with_edges(5, {{1, 2}, {2, 3}, {3, 4}}),
+                                     with_edges(5, {{0, 1}, {1, 2}, {2, 3}}),
+                                     empty,
+                                     with_edges(5, {{0, 2}, {2, 4}, {4, 1}, {1, 3}}),
+                                     with_edges(4, {{0, 1}, {1, 2}, {2, 3}})};
+  for (const bool connected : {false, true}) {
+    const auto numbers = [&](graph_input& input) {
+      if (connected) input.leave_out_disconnected(nullptr);
+      std::vector<std::int64_t> read;
+      for (input_graph next; input.next(next);) read.push_back(next.number);
+      return read;
+    };
+    graph_input labelled(std::make_unique<memory_source>(graphs));
+    const std::vector<std::int64_t> kept = numbers(labelled);
+    // Graphs 1 and 3 are copied by 6 and 4, at places 3 and 2; with
+    // --connected 3 and 4 are left out, and 6 is at place 1.
+    using numbers_t = std::vector<std::int64_t>;
+    using places_t = std::vector<std::uint64_t>;
+    EXPECT_EQ(kept, (connected ? numbers_t{1, 7} : numbers_t{1, 3, 7})) << connected;
+    EXPECT_EQ(labelled.copy_places(), (connected ? places_t{1} : places_t{2, 3})) << connected;
+    graph_input told(std::make_unique<memory_source>(graphs));
+    told.leave_out_copies_at(labelled.copy_places());
+    EXPECT_EQ(numbers(told), kept) << connected;
+    EXPECT_TRUE(told.copies().found().empty()) << connected;
+  }
+}
+
 // A part from nauty-geng is geng's output for that part, numbered from 1;
 // a source left before the end of geng's output ends geng and waits for it.
 TEST(GengSource, APartIsGengsOutputAndMayBeLeftEarly) {

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "fnv1a.h"
 #include "parts/checkpoint.h"
 #include "parts/part_records.h"
 
@@ -59,7 +60,7 @@ class CheckpointDir : public ::testing::Test {
 };
 
 TEST_F(CheckpointDir, PartsComeBackAndForeignOrDamagedFilesAreRefused) {
-  const std::string run = "spectral_search run\nword cospectral\ninput 10 bytes\n";
+  const std::string run = "spectral_search run\nword cospectral\ninput 10 bytes\nformat 2\n";
   checkpoint::claim(dir_, run);
   checkpoint::claim(dir_, run);  // the same run again: accepted
   EXPECT_THROW(checkpoint::claim(dir_, run + "word --list\n"), spectral::error);
@@ -100,6 +101,67 @@ TEST_F(CheckpointDir, PartsComeBackAndForeignOrDamagedFilesAreRefused) {
   }
   std::ofstream(path, std::ios::binary) << bytes.substr(0, bytes.size() - 9);
   EXPECT_THROW(checkpoint::read_part(dir_, run, 2, 5), spectral::error);
+}
+
+// The description's lines, byte for byte: the head, the words of the
+// command line, the input's size and hash, the format last.
+TEST_F(CheckpointDir, TheDescriptionIsTheDocumentedLines) {
+  const std::string input = dir_ + "/two.g6";
+  std::ofstream(input) << "A_\n";
+  run_request chosen;
+  chosen.what = command::below;
+  chosen.distance = 0.5L;
+  chosen.matrix = matrix_kind::laplacian;
+  chosen.parts = 3;
+  chosen.input = input;
+  // The toolkit's FNV-1a (fnv1a.h) of the file's bytes.
+  const unsigned char bytes[] = {'A', '_', '\n'};
+  char hash[17];
+  std::snprintf(hash, sizeof hash, "%016llx", static_cast<unsigned long long>(spectral::fnv1a(bytes, 3)));
+  EXPECT_EQ(checkpoint::describe_run(chosen),
+            "spectral_search run\nword below\nword 0.5\nword --matrix\nword L\nword --names\nword number\n"
+            "word --parts\nword 3\nword " + input + "\ninput 3 bytes, FNV-1a " + hash + "\nformat 2\n");
+}
+
+// A checkpoint of another format, or of none (written before the format
+// line), is refused, whether resumed or merged, with one line that names
+// it and says to start afresh; one of this format that differs otherwise
+// belongs to another run.
+TEST_F(CheckpointDir, ACheckpointOfAnotherFormatIsRefused) {
+  const std::string run = "spectral_search run\nword cospectral\ninput 10 bytes\nformat 2\n";
+  const std::string start = "the checkpoint \"" + dir_ + "\" ";
+  const std::string afresh = ", not this program's format 2: start afresh in a new directory";
+  const struct {
+    std::string recorded;
+    std::string message;
+  } cases[] = {
+      {"spectral_search run\nword cospectral\ninput 10 bytes\n", start + "has no format version (it is of format 1)" + afresh},
+      {"spectral_search run\nword cospectral\ninput 10 bytes\nformat 3\n", start + "is of format 3" + afresh},
+      {"spectral_search run\nformat 2\ninput 10 bytes\n", start + "has no format version (it is of format 1)" + afresh},
+  };
+  for (const auto& c : cases) {
+    std::ofstream(dir_ + "/run") << c.recorded;
+    for (const bool merged : {false, true}) {
+      try {
+        if (merged) {
+          checkpoint::read_description(dir_);
+        } else {
+          checkpoint::claim(dir_, run);
+        }
+        ADD_FAILURE() << c.recorded << " was taken";
+      } catch (const error& refused) {
+        EXPECT_EQ(refused.kind(), error_kind::failure);
+        EXPECT_EQ(std::string(refused.what()), c.message) << merged;
+      }
+    }
+  }
+  std::ofstream(dir_ + "/run") << "spectral_search run\nword below\ninput 10 bytes\nformat 2\n";
+  try {
+    checkpoint::claim(dir_, run);
+    ADD_FAILURE() << "another run's checkpoint was taken";
+  } catch (const error& refused) {
+    EXPECT_NE(std::string(refused.what()).find("belongs to another run"), std::string::npos) << refused.what();
+  }
 }
 
 }  // namespace

@@ -187,13 +187,7 @@ TEST(Cospectral, CatalogueAndGraph6GiveTheSameClassesAndBelowFindsThem) {
     ASSERT_EQ(from_g6.status, 0) << from_g6.err;
     EXPECT_EQ(from_g6.out, from_catalogue.out);
     // The graphs in classes of two or more are those in pairs below 1e-9.
-    std::set<int> in_classes;
-    std::istringstream lines(from_g6.out);
-    for (std::string line; std::getline(lines, line);) {
-      if (line.find(':') != std::string::npos) continue;
-      std::istringstream numbers(line);
-      for (int g = 0; numbers >> g;) in_classes.insert(g);
-    }
+    const std::set<int> in_classes = search_test::graphs_in_classes(from_g6.out);
     const run_result near = dir.run("'" + search + "' below 1e-9 graphs.g6" + m);
     std::set<int> in_pairs;
     std::istringstream pairs(near.out);

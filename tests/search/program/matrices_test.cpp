@@ -118,13 +118,7 @@ TEST(MatrixTable, DistanceCommandsAgreeWithTheExactKeys) {
     const std::string m = std::string(" --matrix ") + matrix + " --connected graphs.g6";
     const run_result classes = dir.run(search + " cospectral --list" + m);
     ASSERT_EQ(classes.status, 0) << classes.err;
-    std::set<int> in_classes;
-    std::istringstream lines(classes.out);
-    for (std::string line; std::getline(lines, line);) {
-      if (line.find(':') != std::string::npos) continue;
-      std::istringstream numbers(line);
-      for (int g = 0; numbers >> g;) in_classes.insert(g);
-    }
+    const std::set<int> in_classes = search_test::graphs_in_classes(classes.out);
     EXPECT_FALSE(in_classes.empty()) << matrix;
     for (const char* command : {" below 1e-9", " nearest 200"}) {
       const run_result near = dir.run(search + command + m);

@@ -113,6 +113,25 @@ TEST(Messages, AnEditedCheckpointSaysWhatDiffers) {
   EXPECT_NE(edited.err.find("\" at line 2 where this run has \"word below\""), std::string::npos) << edited.err;
 }
 
+// A checkpoint written before its description had a format line (its
+// parts may hold isomorphic copies) is neither resumed nor merged.
+TEST(Messages, ACheckpointOfAnEarlierFormatIsRefused) {
+  scratch dir;
+  dir.write("two.g6", "Dhc\nD~{\n");
+  const std::string run = search + " cospectral two.g6 --parts 2 --checkpoint ck";
+  ASSERT_EQ(dir.run(run).status, 0);
+  ASSERT_EQ(dir.run("sed -i '$d' ck/run").status, 0);
+  for (const std::string& again : {run, search + " merge ck"}) {
+    const run_result refused = dir.run(again);
+    EXPECT_EQ(refused.status, 2) << again;
+    EXPECT_EQ(refused.out, "") << again;
+    EXPECT_EQ(refused.err,
+              "spectral_search: the checkpoint \"ck\" has no format version (it is of format 1), not this "
+              "program's format 2: start afresh in a new directory\n")
+        << again;
+  }
+}
+
 std::size_t occurrences(const std::string& text, const std::string& piece) {
   std::size_t count = 0;
   for (std::size_t at = text.find(piece); at != std::string::npos; at = text.find(piece, at + 1)) ++count;

@@ -115,12 +115,27 @@ run_result scratch::run(const std::string& command, const std::string& input) co
   return result;
 }
 
-std::vector<std::string> sorted_lines(const std::string& text) {
+std::vector<std::string> lines_of(const std::string& text) {
   std::vector<std::string> lines;
   std::istringstream in(text);
   for (std::string line; std::getline(in, line);) lines.push_back(line);
+  return lines;
+}
+
+std::vector<std::string> sorted_lines(const std::string& text) {
+  std::vector<std::string> lines = lines_of(text);
   std::sort(lines.begin(), lines.end());
   return lines;
+}
+
+std::set<int> graphs_in_classes(const std::string& listing) {
+  std::set<int> graphs;
+  for (const std::string& line : lines_of(listing)) {
+    if (line.find(':') != std::string::npos) continue;
+    std::istringstream numbers(line);
+    for (int g = 0; numbers >> g;) graphs.insert(g);
+  }
+  return graphs;
 }
 
 std::vector<long double> distances_of(const std::string& text) {

@@ -4,6 +4,7 @@
 #ifndef TESTS_SEARCH_SEARCH_FIXTURE_H
 #define TESTS_SEARCH_SEARCH_FIXTURE_H
 
+#include <set>
 #include <string>
 #include <vector>
 
@@ -44,8 +45,12 @@ class scratch {
   std::string path_;
 };
 
-// The lines of text, sorted.
+// The lines of text, in order and sorted.
+std::vector<std::string> lines_of(const std::string& text);
 std::vector<std::string> sorted_lines(const std::string& text);
+// The graph numbers in the classes of a cospectral --list listing (its
+// lines without ':').
+std::set<int> graphs_in_classes(const std::string& listing);
 // The text after the last " : " of each line, sorted as numbers.
 std::vector<long double> distances_of(const std::string& text);
 
