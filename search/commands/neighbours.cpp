@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <memory>
+#include <limits>
 #include <utility>
 
 #include "points/row_share.h"
@@ -13,13 +14,19 @@ namespace spectral::search {
 
 namespace {
 
+// The candidates of graph g, by graph: every graph within the double
+// distance to g's nearest other graph plus twice the slack; none for a
+// graph alone.
+void candidates_of(const search_points& table, const kd_index& index, std::size_t g,
+                   std::vector<std::pair<std::uint32_t, double>>& found) {
+  index.nearest_within(g, 2 * table.slack(), found);
+  std::sort(found.begin(), found.end());
+}
+
 nearest_mates nearest_of(const search_points& table, const kd_index& index, std::size_t g,
                          std::vector<std::pair<std::uint32_t, double>>& found) {
   nearest_mates answer;
-  const double rough = index.nearest_other(g);
-  if (!std::isfinite(rough)) return answer;
-  index.within(g, rough + 2 * table.slack(), found);
-  std::sort(found.begin(), found.end());
+  candidates_of(table, index, g, found);
   for (const auto& [h, d_rough] : found) {
     if (h == g) continue;
     const long double d = table.distance(g, h);

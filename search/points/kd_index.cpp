@@ -35,6 +35,40 @@ struct class_source {
 using metric = nanoflann::L1_Adaptor<double, class_source, double>;
 using found_list = std::vector<std::pair<std::uint32_t, double>>;
 
+// The result set of kd_index::nearest_within, for nanoflann's walk: it
+// keeps every point met nearer than best + margin, best the least distance
+// met so far to a graph other than the query's own, and asks the walk for
+// no point at least that far.  As best only falls, a point the walk skips
+// is at least the final best + margin away; those kept beyond it are
+// dropped at the end.
+class margin_result {
+ public:
+  margin_result(double margin, std::uint32_t own, found_list& found) : margin_(margin), own_(own), found_(found) {}
+  // The graphs of the class searched next, by the tree's local index.
+  void enter(const std::uint32_t* graphs) { graphs_ = graphs; }
+  bool addPoint(double dist, std::uint32_t local) {
+    const std::uint32_t h = graphs_[local];
+    if (h != own_ && dist < best_) best_ = dist;
+    if (dist < best_ + margin_) found_.emplace_back(h, dist);
+    return true;
+  }
+  double worstDist() const { return best_ + margin_; }
+  bool full() const { return true; }
+  double best() const { return best_; }
+  void finish() {
+    const double radius = worstDist();
+    found_.erase(std::remove_if(found_.begin(), found_.end(), [&](const auto& f) { return !(f.second < radius); }),
+                 found_.end());
+  }
+
+ private:
+  double margin_;
+  std::uint32_t own_;
+  found_list& found_;
+  const std::uint32_t* graphs_ = nullptr;
+  double best_ = std::numeric_limits<double>::infinity();
+};
+
 // Points per leaf: 8 measured best on the 9-vertex graphs (below 0.5 for
 // Q; 4 was as fast, 16 slower by a tenth, 32 by a third).
 constexpr std::size_t leaf_size = 8;
@@ -53,6 +87,7 @@ class class_tree {
   // Up to `most` nearest points (indices and distances); returns how many.
   virtual std::size_t nearest(const double* query, std::size_t most, std::uint32_t* indices,
                               double* distances) const = 0;
+  virtual void nearest_within(const double* query, margin_result& result) const = 0;
   // The tree's positions of its points (nanoflann's vAcc).
   virtual std::vector<std::uint32_t>& positions() = 0;
 };
@@ -73,6 +108,9 @@ class fixed_tree : public class_tree {
     result.init(indices, distances);
     index_.findNeighbors(result, query, exact_search);
     return result.size();
+  }
+  void nearest_within(const double* query, margin_result& result) const override {
+    index_.findNeighbors(result, query, exact_search);
   }
   std::vector<std::uint32_t>& positions() override { return index_.vAcc; }
 
@@ -176,8 +214,9 @@ struct kd_index::tree {
 
   // A lower bound on the double distance from graph g to any graph of the
   // class (see above; may be negative).
-  double bound(std::size_t g, const trace_class& k) const {
-    const std::int64_t s = points.trace_ticks(g);
+  double bound(std::size_t g, const trace_class& k) const { return bound_at(points.trace_ticks(g), k); }
+  // The same for a graph of trace s.
+  double bound_at(std::int64_t s, const trace_class& k) const {
     const std::int64_t gap = s < k.least ? k.least - s : (s > k.greatest ? s - k.greatest : 0);
     return static_cast<double>(gap) / static_cast<double>(ticks_per_unit) - slack;
   }
@@ -357,6 +396,39 @@ double kd_index::nearest_other(std::size_t g) const {
     if (k.index->nearest(query, 1, &index, &distance) == 1 && distance < best) best = distance;
   }
   return best;
+}
+
+// Own class first, then the others outwards, alternating sides by their
+// bound as in nearest_other, while a class could hold a graph below the
+// present best + margin.
+void kd_index::nearest_within(std::size_t g, double margin, found_list& found) const {
+  tree_->build_trees();
+  found.clear();
+  std::vector<double> row(static_cast<std::size_t>(table_.dimension()));
+  table_.row(g, row.data());
+  margin_result result(margin, static_cast<std::uint32_t>(g), found);
+  const auto search = [&](const tree::trace_class& k) {
+    result.enter(k.graphs.data());
+    k.index->nearest_within(row.data(), result);
+  };
+  const std::vector<tree::trace_class>& classes = tree_->classes;
+  const std::size_t own = tree_->class_of[g];
+  search(classes[own]);
+  const std::int64_t s = table_.trace_ticks(g);
+  std::size_t down = own;
+  std::size_t up = own + 1;
+  for (;;) {
+    const double below = down > 0 ? tree_->bound_at(s, classes[down - 1]) : std::numeric_limits<double>::infinity();
+    const double above = up < classes.size() ? tree_->bound_at(s, classes[up]) : std::numeric_limits<double>::infinity();
+    const bool take_below = below <= above;
+    if (!((take_below ? below : above) < result.worstDist())) break;
+    search(take_below ? classes[--down] : classes[up++]);
+  }
+  if (!std::isfinite(result.best())) {
+    found.clear();
+    return;
+  }
+  result.finish();
 }
 
 }  // namespace spectral::search

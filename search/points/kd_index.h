@@ -29,6 +29,11 @@ class kd_index {
   // The double distance from g to its nearest other graph (infinity when g
   // is alone); thread-safe.
   double nearest_other(std::size_t g) const;
+  // In one walk of the trees: every graph whose double distance from g is
+  // below r + margin, r the double distance from g to its nearest other
+  // graph (g itself included), as (graph, double distance) in no set
+  // order; none when g is alone.  Thread-safe.
+  void nearest_within(std::size_t g, double margin, std::vector<std::pair<std::uint32_t, double>>& found) const;
   // Every graph once, class by class in each tree's order: queries in this
   // order walk the trees along neighbouring paths.
   std::vector<std::uint32_t> search_order() const;

@@ -67,6 +67,26 @@ void check_against_all_pairs(const search_points& table, const kd_index& index) 
     } else {
       EXPECT_NEAR(nearest, static_cast<double>(least), tolerance) << g;
     }
+    // nearest_within: the radius search at the least distance plus the
+    // margin, g itself among them, in one walk; nothing for a graph alone.
+    for (const double margin : {2 * table.slack(), 0.5, 2.0}) {
+      index.nearest_within(g, margin, found);
+      if (std::isinf(least)) {
+        EXPECT_TRUE(found.empty()) << g;
+        continue;
+      }
+      std::set<std::uint32_t> in;
+      for (const auto& [h, d] : found) EXPECT_TRUE(in.insert(h).second) << "graph " << h << " found twice";
+      for (std::size_t h = 0; h < table.size(); ++h) {
+        const long double d = table.distance(g, h);
+        const std::size_t times = in.count(static_cast<std::uint32_t>(h));
+        if (d <= least || d < least + margin - 2 * tolerance) {
+          EXPECT_EQ(times, 1U) << g << " " << h << " margin " << margin;
+        } else if (d > least + margin + 2 * tolerance) {
+          EXPECT_EQ(times, 0U) << g << " " << h << " margin " << margin;
+        }
+      }
+    }
     for (const double radius : {1e-8, 0.5, 2.0, 2.0 + 1e-8, 3.5, 40.0}) {
       index.within(g, radius, found);
       std::set<std::uint32_t> in;

@@ -1,0 +1,61 @@
+#!/usr/bin/env bash
+# The pair commands' speed at 9 vertices (274,668 graphs), side by side in
+# one run on 2 cores: neighbours, below 0.5 in one process with 2 threads
+# and under mpirun -np 2 (one thread a rank), and the histogram over the
+# first N graphs (default 60,000: 1.8e9 pairs; the whole count is about 21
+# times as many pairs).  Each row gives wall time, CPU (user + sys, every
+# rank summed) and peak memory (the largest process); the outputs of the
+# one-process and the mpirun below must agree (checked).
+#
+#   bash bench/search/pair_speed.sh [BUILD_DIR] [--slice N] [--whole-histograms]
+#
+# Wall time is only worth quoting on an otherwise idle machine; CPU time
+# bounds the work under load.  Under mpirun a rank that waits for the other
+# polls, so its CPU counts the wait too.
+set -euo pipefail
+here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
+root="$(cd "$here/../.." && pwd)"
+build="$root/build-search-bench"
+if [[ $# -gt 0 && "$1" != --* ]]; then build="$1"; shift; fi
+slice=60000
+while [[ $# -gt 0 ]]; do
+  case "$1" in
+    --slice) slice="$2"; shift 2 ;;
+    --whole-histograms) slice=0; shift ;;
+    *) echo "pair_speed: unknown argument $1" >&2; exit 1 ;;
+  esac
+done
+cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Release -DSPECTRAL_BUILD_TESTS=OFF > /dev/null
+cmake --build "$build" -j2 --target spectral_search > /dev/null
+search="$build/bin/spectral_search"
+work="$(mktemp -d)"
+trap 'rm -rf "$work"' EXIT
+
+measure() {  # label, output name, command...
+  local label="$1" name="$2"
+  shift 2
+  local start end
+  start=$(date +%s.%N)
+  /usr/bin/time -f "%M %U %S" -o "$work/mem" "$@" > "$work/$name"
+  end=$(date +%s.%N)
+  read -r kb user sys < "$work/mem"
+  printf '%-44s %7.1f s %8.1f s %6d MB   %s\n' "$label" "$(echo "$end - $start" | bc)" "$(echo "$user + $sys" | bc)" \
+    $((kb / 1024)) "$(head -c 300 "$work/$name" | tr '\n' ' ' | cut -c1-60)"
+}
+
+nauty-geng -q 9 > "$work/g9.g6"
+g9="$work/g9.g6"
+if [[ "$slice" -gt 0 ]]; then head -n "$slice" "$g9" > "$work/slice.g6"; else cp "$g9" "$work/slice.g6"; fi
+printf '%-44s %9s %10s %9s\n' "command (9 vertices)" wall "cpu" "peak"
+measure "neighbours --matrix Q" neighbours "$search" --threads 2 --matrix Q neighbours "$g9"
+measure "below 0.5 --count --matrix Q (2 threads)" below1 "$search" --threads 2 --matrix Q below 0.5 --count "$g9"
+if command -v mpirun > /dev/null; then
+  mkdir -p "$work/ompi"
+  measure "mpirun -np 2 below 0.5 --count --matrix Q" below2 \
+    mpirun --allow-run-as-root --mca orte_tmpdir_base "$work/ompi" -np 2 "$search" --matrix Q below 0.5 --count "$g9"
+  if cmp -s "$work/below1" "$work/below2"; then echo "    check: the same count"; else echo "    check: DIFFERENT counts"; fi
+fi
+for m in Q A; do
+  measure "histogram 0.25 --matrix $m ($(wc -l < "$work/slice.g6") graphs)" "hist$m" \
+    "$search" --threads 2 --matrix $m histogram 0.25 "$work/slice.g6"
+done
