@@ -13,23 +13,17 @@
 # bounds the work under load.  Under mpirun a rank that waits for the other
 # polls, so its CPU counts the wait too.
 set -euo pipefail
-here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
-root="$(cd "$here/../.." && pwd)"
-build="$root/build-search-bench"
-if [[ $# -gt 0 && "$1" != --* ]]; then build="$1"; shift; fi
+source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
 slice=60000
 while [[ $# -gt 0 ]]; do
   case "$1" in
     --slice) slice="$2"; shift 2 ;;
     --whole-histograms) slice=0; shift ;;
-    *) echo "pair_speed: unknown argument $1" >&2; exit 1 ;;
+    *) unknown_argument "$1" ;;
   esac
 done
-cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Release -DSPECTRAL_BUILD_TESTS=OFF > /dev/null
-cmake --build "$build" -j2 --target spectral_search > /dev/null
-search="$build/bin/spectral_search"
-work="$(mktemp -d)"
-trap 'rm -rf "$work"' EXIT
+build_search
+make_scratch
 
 measure() {  # label, output name, command...
   local label="$1" name="$2"
@@ -43,6 +37,7 @@ measure() {  # label, output name, command...
     $((kb / 1024)) "$(head -c 300 "$work/$name" | tr '\n' ' ' | cut -c1-60)"
 }
 
+need_tool nauty-geng nauty
 nauty-geng -q 9 > "$work/g9.g6"
 g9="$work/g9.g6"
 if [[ "$slice" -gt 0 ]]; then head -n "$slice" "$g9" > "$work/slice.g6"; else cp "$g9" "$work/slice.g6"; fi
