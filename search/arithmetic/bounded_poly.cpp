@@ -1,6 +1,7 @@
 #include "arithmetic/bounded_poly.h"
 
 #include <algorithm>
+#include <type_traits>
 
 namespace spectral::search {
 
@@ -20,10 +21,11 @@ namespace spectral::search {
 // sum of M.  So |c_j| <= C(n, j) s^j <= sum_j C(n, j) s^j = (1 + s)^n, and
 // (1 + s)^n < 2^63 makes every coefficient exact.  For A, L, Q and S of
 // every graph up to 13 vertices (s <= 2 (n - 1) = 24, 25^13 < 2^61) this
-// holds; beyond that, for all but the densest L and Q up to 16.
+// holds; A and S to 15 vertices; L and Q of largest degree up to 10, 8
+// and 7 on 14, 15 and 16 vertices.
 //
-// The complement's polynomial (bounded_complement_poly) is formed from A's
-// coefficients and walk counts by ring operations as well, so the same
+// The complement's polynomial (bounded_generalized_polys) is formed from
+// A's coefficients and walk counts by ring operations as well, so the same
 // argument holds with the complement's own s.
 
 namespace {
@@ -44,54 +46,6 @@ std::int64_t as_signed(word w) {
   return w < (word{1} << 63) ? static_cast<std::int64_t>(w) : -static_cast<std::int64_t>(~w) - 1;
 }
 
-// Berkowitz's method: with M_r the leading r x r block, C the column above
-// M(r, r) and R the row before it, the polynomial of M_{r+1} is T p_r, T the
-// lower-triangular Toeplitz matrix whose first column is
-//   1, -M(r, r), -R C, -R M_r C, ..., -R M_r^(r-1) C.
-// For a symmetric M, R = C^T and R M_r^k C = u_a . u_b with u_j = M_r^j C
-// and a + b = k, so u_0 .. u_(r/2) give the whole column: half the
-// products of the vectors M_r^k C.
-// The column's entries from index 2 on: column[k + 2] = -(R M_r^k C).
-void toeplitz_column_symmetric(const bounded_matrix& m, int r, word* column) {
-  word u[bounded_order / 2 + 1][bounded_order];
-  for (int i = 0; i < r; ++i) u[0][i] = m.at[i][r];
-  for (int j = 0; j < r / 2; ++j) {
-    // u_(j+1) = M_r u_j, column by column: column l of M_r is its row l.
-    word* w = u[j + 1];
-    std::fill(w, w + r, word{0});
-    for (int l = 0; l < r; ++l) {
-      const word x = u[j][l];
-      const word* row = m.at[l];
-      for (int i = 0; i < r; ++i) w[i] += row[i] * x;
-    }
-  }
-  for (int k = 0; k < r; ++k) {
-    const word* a = u[k / 2];
-    const word* b = u[k - k / 2];
-    word dot = 0;
-    for (int i = 0; i < r; ++i) dot += a[i] * b[i];
-    column[k + 2] = word{0} - dot;
-  }
-}
-
-void toeplitz_column_general(const bounded_matrix& m, int r, word* column) {
-  word v[bounded_order];
-  word w[bounded_order];
-  for (int i = 0; i < r; ++i) v[i] = m.at[i][r];
-  for (int k = 0; k < r; ++k) {
-    word dot = 0;
-    for (int i = 0; i < r; ++i) dot += m.at[r][i] * v[i];
-    column[k + 2] = word{0} - dot;
-    if (k + 1 == r) break;
-    for (int i = 0; i < r; ++i) {
-      word sum = 0;
-      for (int j = 0; j < r; ++j) sum += m.at[i][j] * v[j];
-      w[i] = sum;
-    }
-    std::copy(w, w + r, v);
-  }
-}
-
 // C(n, k) for 0 <= k <= n <= bounded_order, by Pascal's rule.
 struct binomials {
   word at[bounded_order + 1][bounded_order + 1] = {};
@@ -104,69 +58,150 @@ struct binomials {
 };
 constexpr binomials binomial{};
 
-// The walk counts w_m = 1^T A^m 1 for m < n: with u_j = A^j 1,
-// w_(2j) = u_j . u_j and w_(2j+1) = u_j . u_(j+1) (A is symmetric).
-void walk_counts(const graph& g, word* walks) {
-  const int n = g.order;
-  word u[bounded_order / 2 + 1][bounded_order];
-  std::fill(u[0], u[0] + n, word{1});
-  for (int j = 0; 2 * j + 1 < n; ++j) {
-    for (int i = 0; i < n; ++i) {
+word dot(const word* a, const word* b, int r) {
+  word sum = 0;
+  for (int i = 0; i < r; ++i) sum += a[i] * b[i];
+  return sum;
+}
+
+// An integer matrix as it stands, row by row.
+struct dense_form {
+  int order = 0;
+  bool symmetric = true;
+  word at[bounded_order][bounded_order];
+
+  word entry(int i, int j) const { return at[i][j]; }
+  // w = M_r v on the first r entries.
+  void multiply(int r, const word* v, word* w) const {
+    for (int i = 0; i < r; ++i) w[i] = dot(at[i], v, r);
+  }
+};
+
+// A, L, Q or S of a graph: off the diagonal M(i, j) = apart + step a(i, j),
+// a the adjacency matrix, and M(i, i) = per_degree d(i), so that
+//   (M_r v)_i = step sum_(j<r, j~i) v_j + per_degree d(i) v_i + apart sum_(j<r, j!=i) v_j,
+// the first sum over the set bits of i's adjacency row: no product at all
+// for A.  The constants of the kind fold into the code.
+template <matrix_kind kind>
+struct graph_form {
+  static constexpr bool laplacian = kind == matrix_kind::laplacian;
+  static constexpr bool seidel = kind == matrix_kind::seidel;
+  static constexpr word step = laplacian ? word{0} - 1 : seidel ? word{0} - 2 : 1;
+  static constexpr word apart = seidel ? 1 : 0;
+  static constexpr word per_degree = laplacian || kind == matrix_kind::signless_laplacian ? 1 : 0;
+
+  int order = 0;
+  std::uint64_t rows[bounded_order];
+  word degree[bounded_order];
+
+  word entry(int i, int j) const {
+    if (i == j) return per_degree * degree[i];
+    return (rows[i] >> j & 1U) != 0 ? apart + step : apart;
+  }
+  void multiply(int r, const word* v, word* w) const {
+    const std::uint64_t block = (std::uint64_t{1} << r) - 1;
+    word total = 0;
+    if constexpr (apart != 0) {
+      for (int j = 0; j < r; ++j) total += v[j];
+    }
+    for (int i = 0; i < r; ++i) {
       word sum = 0;
-      for (std::uint64_t f = g.rows[i]; f != 0; f &= f - 1) sum += u[j][__builtin_ctzll(f)];
-      u[j + 1][i] = sum;
+      for (std::uint64_t f = rows[i] & block; f != 0; f &= f - 1) sum += v[__builtin_ctzll(f)];
+      w[i] = step * sum + per_degree * degree[i] * v[i] + apart * (total - v[i]);
     }
   }
-  for (int m = 0; m < n; ++m) {
-    const word* a = u[m / 2];
-    const word* b = u[m - m / 2];
-    word dot = 0;
-    for (int i = 0; i < n; ++i) dot += a[i] * b[i];
-    walks[m] = dot;
+
+  // The form of g, and the largest absolute row sum: d for A, 2 d for L
+  // and Q, n - 1 for S.
+  word fill(const graph& g) {
+    order = g.order;
+    word largest = 0;
+    for (int i = 0; i < order; ++i) {
+      rows[i] = g.rows[i];
+      degree[i] = static_cast<word>(__builtin_popcountll(g.rows[i]));
+      largest = std::max(largest, degree[i]);
+    }
+    return seidel ? static_cast<word>(std::max(order - 1, 0)) : (per_degree + 1) * largest;
+  }
+};
+
+// Berkowitz's method: with M_r the leading r x r block, C the column above
+// M(r, r) and R the row before it, the polynomial of M_(r+1) is T p_r, T the
+// lower-triangular Toeplitz matrix whose first column is
+//   1, -M(r, r), -R C, -R M_r C, ..., -R M_r^(r-1) C.
+// For a symmetric M, R = C^T and R M_r^k C = u_a . u_b with u_j = M_r^j C
+// and a + b = k, so u_0 .. u_(r/2) give the whole column: half the
+// products of the vectors M_r^k C.  column[k + 2] = -(R M_r^k C).
+template <typename Form>
+void toeplitz_column_symmetric(const Form& m, int r, word* column) {
+  word u[bounded_order / 2 + 1][bounded_order];
+  for (int i = 0; i < r; ++i) u[0][i] = m.entry(i, r);
+  for (int j = 0; j < r / 2; ++j) m.multiply(r, u[j], u[j + 1]);
+  for (int k = 0; k < r; ++k) column[k + 2] = word{0} - dot(u[k / 2], u[k - k / 2], r);
+}
+
+void toeplitz_column_general(const dense_form& m, int r, word* column) {
+  word v[bounded_order];
+  word w[bounded_order];
+  word row[bounded_order];
+  for (int i = 0; i < r; ++i) {
+    v[i] = m.entry(i, r);
+    row[i] = m.entry(r, i);
+  }
+  for (int k = 0; k < r; ++k) {
+    column[k + 2] = word{0} - dot(row, v, r);
+    if (k + 1 == r) break;
+    m.multiply(r, v, w);
+    std::copy(w, w + r, v);
   }
 }
 
-}  // namespace
+template <typename Form>
+void berkowitz(const Form& m, bounded_poly& p) {
+  const int n = m.order;
+  word poly[bounded_order + 1] = {1};
+  word next[bounded_order + 1];
+  word column[bounded_order + 2];
+  for (int r = 0; r < n; ++r) {
+    column[0] = 1;
+    column[1] = word{0} - m.entry(r, r);
+    if constexpr (std::is_same_v<Form, dense_form>) {
+      if (!m.symmetric) {
+        toeplitz_column_general(m, r, column);
+      } else {
+        toeplitz_column_symmetric(m, r, column);
+      }
+    } else {
+      toeplitz_column_symmetric(m, r, column);
+    }
+    // p_(r+1) = T p_r: T(i, j) = column[i - j], p_r has r + 1 coefficients.
+    for (int i = 0; i <= r + 1; ++i) {
+      word sum = 0;
+      for (int j = std::max(0, i - (r + 1)); j <= std::min(i, r); ++j) sum += column[i - j] * poly[j];
+      next[i] = sum;
+    }
+    std::copy(next, next + r + 2, poly);
+  }
+  p.order = n;
+  for (int k = 0; k <= n; ++k) p.c[k] = as_signed(poly[k]);
+}
 
-bool fits_bounded(const graph& g, matrix_kind kind, bounded_matrix& m) {
-  const int n = g.order;
-  if (n > bounded_order) return false;
-  // Entry (i, j), i != j, is `joined` on an edge and `apart` off one; the
-  // diagonal is `per_degree` d(i).  Largest row sum s: d + d for L and Q,
-  // d for A, n - 1 for S.
-  word joined = 1;
-  word apart = 0;
-  word per_degree = 0;
-  switch (kind) {
-    case matrix_kind::adjacency:
-      break;
-    case matrix_kind::laplacian:
-      joined = word{0} - 1;
-      per_degree = 1;
-      break;
-    case matrix_kind::signless_laplacian:
-      per_degree = 1;
-      break;
-    case matrix_kind::seidel:
-      joined = word{0} - 1;
-      apart = 1;
-      break;
-    default:
-      return false;
-  }
-  m.order = n;
-  m.symmetric = true;
-  word largest_degree = 0;
-  for (int i = 0; i < n; ++i) {
-    const std::uint64_t row = g.rows[i];
-    for (int j = 0; j < n; ++j) m.at[i][j] = (row >> j & 1U) != 0 ? joined : apart;
-    const word d = static_cast<word>(__builtin_popcountll(row));
-    m.at[i][i] = per_degree * d;
-    largest_degree = std::max(largest_degree, d);
-  }
-  const word s = kind == matrix_kind::seidel ? static_cast<word>(std::max(n - 1, 0))
-                                             : (per_degree + 1) * largest_degree;
-  return within_bound(s, n);
+template <matrix_kind kind>
+bool graph_poly(const graph& g, bounded_poly& p) {
+  graph_form<kind> m;
+  if (!within_bound(m.fill(g), g.order)) return false;
+  berkowitz(m, p);
+  return true;
+}
+
+// The walk counts w_m = 1^T A^m 1 for m < n: with u_j = A^j 1,
+// w_(2j) = u_j . u_j and w_(2j+1) = u_j . u_(j+1) (A is symmetric).
+void walk_counts(const graph_form<matrix_kind::adjacency>& a, word* walks) {
+  const int n = a.order;
+  word u[bounded_order / 2 + 1][bounded_order];
+  std::fill(u[0], u[0] + n, word{1});
+  for (int j = 0; 2 * j + 1 < n; ++j) a.multiply(n, u[j], u[j + 1]);
+  for (int m = 0; m < n; ++m) walks[m] = dot(u[m / 2], u[m - m / 2], n);
 }
 
 // The complement's adjacency matrix is J - I - A, so with y = -(x + 1)
@@ -181,20 +216,16 @@ bool fits_bounded(const graph& g, matrix_kind kind, bounded_matrix& m) {
 //   det(xI - (J - I - A)) = sum_k (-1)^k r_k (x + 1)^(n-k),
 // whose coefficient of x^(n-j) is sum_(k<=j) (-1)^k r_k C(n-k, j-k).  These
 // are identities of polynomials over the integers, so they hold modulo 2^64.
-bool bounded_complement_poly(const graph& g, const bounded_poly& a, bounded_poly& p) {
-  const int n = g.order;
-  if (n > bounded_order || a.order != n) return false;
-  int least_degree = n;
-  for (int i = 0; i < n; ++i) least_degree = std::min(least_degree, g.degree(i));
-  if (!within_bound(static_cast<word>(std::max(n - 1 - least_degree, 0)), n)) return false;
+void complement_poly(const graph_form<matrix_kind::adjacency>& a, const bounded_poly& pa, bounded_poly& p) {
+  const int n = a.order;
   word walks[bounded_order];
-  walk_counts(g, walks);
+  walk_counts(a, walks);
   word r[bounded_order + 1];
   r[0] = 1;
   for (int k = 1; k <= n; ++k) {
     word q = 0;  // q_(k-1)
-    for (int i = 0; i < k; ++i) q += static_cast<word>(a.c[i]) * walks[k - 1 - i];
-    r[k] = static_cast<word>(a.c[k]) + q;
+    for (int i = 0; i < k; ++i) q += static_cast<word>(pa.c[i]) * walks[k - 1 - i];
+    r[k] = static_cast<word>(pa.c[k]) + q;
   }
   p.order = n;
   for (int j = 0; j <= n; ++j) {
@@ -205,13 +236,14 @@ bool bounded_complement_poly(const graph& g, const bounded_poly& a, bounded_poly
     }
     p.c[j] = as_signed(sum);
   }
-  return true;
 }
 
-bool fits_bounded(const std::vector<int>& entries, int n, bounded_matrix& m) {
+}  // namespace
+
+bool bounded_matrix_poly(const std::vector<int>& entries, int n, bounded_poly& p) {
   if (n > bounded_order) return false;
+  dense_form m;
   m.order = n;
-  m.symmetric = true;
   word s = 0;
   for (int i = 0; i < n; ++i) {
     word row = 0;
@@ -223,32 +255,40 @@ bool fits_bounded(const std::vector<int>& entries, int n, bounded_matrix& m) {
     }
     s = std::max(s, row);
   }
-  return within_bound(s, n);
+  if (!within_bound(s, n)) return false;
+  berkowitz(m, p);
+  return true;
 }
 
-void bounded_char_poly(const bounded_matrix& m, bounded_poly& p) {
-  const int n = m.order;
-  word poly[bounded_order + 1] = {1};
-  word next[bounded_order + 1];
-  word column[bounded_order + 2];
-  for (int r = 0; r < n; ++r) {
-    column[0] = 1;
-    column[1] = word{0} - m.at[r][r];
-    if (m.symmetric) {
-      toeplitz_column_symmetric(m, r, column);
-    } else {
-      toeplitz_column_general(m, r, column);
-    }
-    // p_(r+1) = T p_r: T(i, j) = column[i - j], p_r has r + 1 coefficients.
-    for (int i = 0; i <= r + 1; ++i) {
-      word sum = 0;
-      for (int j = std::max(0, i - (r + 1)); j <= std::min(i, r); ++j) sum += column[i - j] * poly[j];
-      next[i] = sum;
-    }
-    std::copy(next, next + r + 2, poly);
+bool bounded_graph_poly(const graph& g, matrix_kind kind, bounded_poly& p) {
+  if (g.order > bounded_order) return false;
+  switch (kind) {
+    case matrix_kind::adjacency:
+      return graph_poly<matrix_kind::adjacency>(g, p);
+    case matrix_kind::laplacian:
+      return graph_poly<matrix_kind::laplacian>(g, p);
+    case matrix_kind::signless_laplacian:
+      return graph_poly<matrix_kind::signless_laplacian>(g, p);
+    case matrix_kind::seidel:
+      return graph_poly<matrix_kind::seidel>(g, p);
+    default:
+      return false;
   }
-  p.order = n;
-  for (int k = 0; k <= n; ++k) p.c[k] = as_signed(poly[k]);
+}
+
+bool bounded_generalized_polys(const graph& g, bounded_poly& a, bounded_poly& complement) {
+  const int n = g.order;
+  if (n > bounded_order) return false;
+  graph_form<matrix_kind::adjacency> m;
+  const word s = m.fill(g);
+  word least_degree = static_cast<word>(n);
+  for (int i = 0; i < n; ++i) least_degree = std::min(least_degree, m.degree[i]);
+  // The complement's largest row sum: n - 1 less the least degree.
+  const word complement_s = n > 0 ? static_cast<word>(n - 1) - least_degree : 0;
+  if (!within_bound(s, n) || !within_bound(complement_s, n)) return false;
+  berkowitz(m, a);
+  complement_poly(m, a, complement);
+  return true;
 }
 
 }  // namespace spectral::search

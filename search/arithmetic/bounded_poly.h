@@ -17,34 +17,24 @@ namespace spectral::search {
 
 constexpr int bounded_order = 16;
 
-// A matrix of order at most bounded_order, each entry a 64-bit word holding
-// the integer modulo 2^64 (two's complement).
-struct bounded_matrix {
-  int order = 0;
-  bool symmetric = false;
-  std::uint64_t at[bounded_order][bounded_order];
-};
-
 // The coefficients of det(xI - M) from x^n down to x^0.
 struct bounded_poly {
   int order = 0;
   std::int64_t c[bounded_order + 1];
 };
 
-// Copies the integer matrix `entries` (order n, row-major) into m when its
-// polynomial is within the bound; false (m unspecified) when it is not.
-bool fits_bounded(const std::vector<int>& entries, int n, bounded_matrix& m);
+// The polynomial of the integer matrix `entries` (order n, row-major) when
+// it is within the bound; false (p unspecified) when it is not.
+bool bounded_matrix_poly(const std::vector<int>& entries, int n, bounded_poly& p);
 
-// The same for g's A, L, Q or S, built from the adjacency rows.
-bool fits_bounded(const graph& g, matrix_kind kind, bounded_matrix& m);
+// The same for g's A, L, Q or S, built from the adjacency rows; false for
+// every other kind.
+bool bounded_graph_poly(const graph& g, matrix_kind kind, bounded_poly& p);
 
-// det(xI - M) for a matrix fits_bounded accepted.
-void bounded_char_poly(const bounded_matrix& m, bounded_poly& p);
-
-// The complement's adjacency polynomial from g's adjacency polynomial `a`
-// (an order-n bounded_poly of g) and g's walk counts; false (p unspecified)
-// when the complement's polynomial is not within the bound.
-bool bounded_complement_poly(const graph& g, const bounded_poly& a, bounded_poly& p);
+// AC's pair: g's adjacency polynomial and its complement's, the second
+// formed from the first and g's walk counts; false when either is not
+// within the bound.
+bool bounded_generalized_polys(const graph& g, bounded_poly& a, bounded_poly& complement);
 
 }  // namespace spectral::search
 

@@ -181,10 +181,8 @@ void put_bounded_key(const bounded_poly& p, std::vector<unsigned char>& out) {
 template <typename Finish>
 poly_arithmetic integer_poly(const std::vector<int>& m, int n, poly_arithmetic first, const Finish& finish) {
   if (first == poly_arithmetic::bounded_int64) {
-    bounded_matrix small;
-    if (fits_bounded(m, n, small)) {
-      bounded_poly p;
-      bounded_char_poly(small, p);
+    bounded_poly p;
+    if (bounded_matrix_poly(m, n, p)) {
       finish(std::vector<std::int64_t>(p.c, p.c + n + 1));
       return poly_arithmetic::bounded_int64;
     }
@@ -315,19 +313,15 @@ poly_arithmetic normalized_laplacian_key(const graph& g, poly_arithmetic first, 
 // polynomials are within the bound of bounded_poly.h; false otherwise (out
 // untouched).  AC takes the complement's polynomial from A's and the walks.
 bool bounded_key(const graph& g, matrix_kind kind, std::vector<unsigned char>& out) {
-  bounded_matrix m;
   bounded_poly p;
   if (kind == matrix_kind::generalized) {
     bounded_poly c;
-    if (!fits_bounded(g, matrix_kind::adjacency, m)) return false;
-    bounded_char_poly(m, p);
-    if (!bounded_complement_poly(g, p, c)) return false;
+    if (!bounded_generalized_polys(g, p, c)) return false;
     put_bounded_key(p, out);
     put_bounded_key(c, out);
     return true;
   }
-  if (!fits_bounded(g, kind, m)) return false;
-  bounded_char_poly(m, p);
+  if (!bounded_graph_poly(g, kind, p)) return false;
   put_bounded_key(p, out);
   return true;
 }
