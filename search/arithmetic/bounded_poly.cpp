@@ -58,10 +58,17 @@ struct binomials {
 };
 constexpr binomials binomial{};
 
+// Two sums side by side, so that one's products wait on no other's.
 word dot(const word* a, const word* b, int r) {
-  word sum = 0;
-  for (int i = 0; i < r; ++i) sum += a[i] * b[i];
-  return sum;
+  word even = 0;
+  word odd = 0;
+  int i = 0;
+  for (; i + 1 < r; i += 2) {
+    even += a[i] * b[i];
+    odd += a[i + 1] * b[i + 1];
+  }
+  if (i < r) even += a[i] * b[i];
+  return even + odd;
 }
 
 // An integer matrix as it stands, row by row.
@@ -130,14 +137,31 @@ struct graph_form {
 // lower-triangular Toeplitz matrix whose first column is
 //   1, -M(r, r), -R C, -R M_r C, ..., -R M_r^(r-1) C.
 // For a symmetric M, R = C^T and R M_r^k C = u_a . u_b with u_j = M_r^j C
-// and a + b = k, so u_0 .. u_(r/2) give the whole column: half the
-// products of the vectors M_r^k C.  column[k + 2] = -(R M_r^k C).
+// and a + b = k: u_j . u_j for k = 2 j and u_j . u_(j+1) for k = 2 j + 1,
+// so the r / 2 vectors u_1 .. u_(r/2) give the whole column, half the
+// products of the vectors M_r^k C.  column[k + 2] = -(R M_r^k C) for
+// k < r (for an even r the last pass writes one more, column[r + 2],
+// which T does not use).
 template <typename Form>
 void toeplitz_column_symmetric(const Form& m, int r, word* column) {
   word u[bounded_order / 2 + 1][bounded_order];
-  for (int i = 0; i < r; ++i) u[0][i] = m.entry(i, r);
-  for (int j = 0; j < r / 2; ++j) m.multiply(r, u[j], u[j + 1]);
-  for (int k = 0; k < r; ++k) column[k + 2] = word{0} - dot(u[k / 2], u[k - k / 2], r);
+  word square = 0;
+  for (int i = 0; i < r; ++i) {
+    u[0][i] = m.entry(i, r);
+    square += u[0][i] * u[0][i];
+  }
+  column[2] = word{0} - square;
+  for (int j = 0; 2 * j + 1 < r; ++j) {
+    m.multiply(r, u[j], u[j + 1]);
+    word across = 0;
+    square = 0;
+    for (int i = 0; i < r; ++i) {
+      across += u[j][i] * u[j + 1][i];
+      square += u[j + 1][i] * u[j + 1][i];
+    }
+    column[2 * j + 3] = word{0} - across;
+    column[2 * j + 4] = word{0} - square;
+  }
 }
 
 void toeplitz_column_general(const dense_form& m, int r, word* column) {
@@ -159,8 +183,8 @@ void toeplitz_column_general(const dense_form& m, int r, word* column) {
 template <typename Form>
 void berkowitz(const Form& m, bounded_poly& p) {
   const int n = m.order;
-  word poly[bounded_order + 1] = {1};
-  word next[bounded_order + 1];
+  // p_r's coefficients and a zero past them.
+  word poly[bounded_order + 2] = {1, 0};
   word column[bounded_order + 2];
   for (int r = 0; r < n; ++r) {
     column[0] = 1;
@@ -174,13 +198,15 @@ void berkowitz(const Form& m, bounded_poly& p) {
     } else {
       toeplitz_column_symmetric(m, r, column);
     }
-    // p_(r+1) = T p_r: T(i, j) = column[i - j], p_r has r + 1 coefficients.
-    for (int i = 0; i <= r + 1; ++i) {
-      word sum = 0;
-      for (int j = std::max(0, i - (r + 1)); j <= std::min(i, r); ++j) sum += column[i - j] * poly[j];
-      next[i] = sum;
+    // p_(r+1) = T p_r: coefficient i is sum_(j<=i) column[i - j] p_r[j]
+    // (p_r[r + 1] = 0), from the last down so that each p_r[j] is read
+    // before its place is written; column[0] = 1 leaves coefficient 0 at 1.
+    for (int i = r + 1; i >= 1; --i) {
+      word sum = poly[i];
+      for (int j = 0; j < i; ++j) sum += column[i - j] * poly[j];
+      poly[i] = sum;
     }
-    std::copy(next, next + r + 2, poly);
+    poly[r + 2] = 0;
   }
   p.order = n;
   for (int k = 0; k <= n; ++k) p.c[k] = as_signed(poly[k]);
