@@ -7,7 +7,9 @@
 #include <numeric>
 #include <type_traits>
 
+#include "arithmetic/bounded_poly.h"
 #include "arithmetic/graph_matrices.h"
+#include "byte_layout.h"
 #include "error.h"
 
 namespace spectral::search {
@@ -121,72 +123,6 @@ std::vector<T> berkowitz(const std::vector<E>& m, int n) {
   return p;
 }
 
-// Berkowitz over 64-bit integers without a check on each operation, for
-// matrices of order at most bounded_order whose (2 s)^n stays below 2^62,
-// s the largest absolute row sum.  That bound holds every value the method
-// forms: with v_k = M_r^k C, |v_k| <= s^(k+1) and each partial sum of
-// M_r v_k or R v_k is at most s^(k+2) <= s^n; the Toeplitz column has
-// |column[t]| <= s^t; p_r's coefficient of x^(r-j) is a sum of C(r, j)
-// principal j x j minors, each at most s^j in magnitude (a determinant is at
-// most the product of its rows' 1-norms), so every product column[i-j] p[j]
-// is at most C(r, j) s^i and every partial sum at most 2^r s^i <= (2 s)^n.
-// The result is then the exact polynomial, the same as the checked route's.
-constexpr int bounded_order = 16;
-
-// (The bound rests on the row sums alone, so it holds for every integer
-// matrix: the distance matrices and N's scaled form below as well.)
-bool fits_bounded(const std::vector<int>& entries, int n, std::int64_t (&m)[bounded_order][bounded_order]) {
-  if (n > bounded_order) return false;
-  std::int64_t s = 1;
-  for (int i = 0; i < n; ++i) {
-    std::int64_t row = 0;
-    for (int j = 0; j < n; ++j) {
-      m[i][j] = entries[static_cast<std::size_t>(i) * n + j];
-      row += m[i][j] < 0 ? -m[i][j] : m[i][j];
-    }
-    s = std::max(s, row);
-  }
-  std::int64_t power = 1;
-  for (int k = 0; k < n; ++k) {
-    if (__builtin_mul_overflow(power, 2 * s, &power) || power > (std::int64_t{1} << 62)) return false;
-  }
-  return true;
-}
-
-// p receives the n + 1 coefficients from x^n down to x^0.
-void berkowitz_bounded(const std::int64_t (&m)[bounded_order][bounded_order], int n, std::vector<std::int64_t>& p) {
-  std::int64_t poly[bounded_order + 1] = {1};
-  std::int64_t next[bounded_order + 1];
-  std::int64_t column[bounded_order + 2];
-  std::int64_t v[bounded_order];
-  std::int64_t w[bounded_order];
-  for (int r = 0; r < n; ++r) {
-    column[0] = 1;
-    column[1] = -m[r][r];
-    for (int i = 0; i < r; ++i) v[i] = m[i][r];
-    for (int k = 0; k < r; ++k) {
-      std::int64_t dot = 0;
-      for (int i = 0; i < r; ++i) dot += m[r][i] * v[i];
-      column[k + 2] = -dot;
-      if (k + 1 < r) {
-        for (int i = 0; i < r; ++i) {
-          std::int64_t sum = 0;
-          for (int j = 0; j < r; ++j) sum += m[i][j] * v[j];
-          w[i] = sum;
-        }
-        std::copy(w, w + r, v);
-      }
-    }
-    for (int i = 0; i <= r + 1; ++i) {
-      std::int64_t sum = 0;
-      for (int j = std::max(0, i - (r + 1)); j <= std::min(i, r); ++j) sum += column[i - j] * poly[j];
-      next[i] = sum;
-    }
-    std::copy(next, next + r + 2, poly);
-  }
-  p.assign(poly, poly + n + 1);
-}
-
 void put_magnitude(bool negative, const unsigned char* bytes, std::size_t length, std::vector<unsigned char>& out) {
   while (length > 0 && bytes[length - 1] == 0) --length;
   out.push_back(static_cast<unsigned char>(2 * length + (negative && length > 0 ? 1 : 0)));
@@ -221,17 +157,33 @@ void put_key(const std::vector<T>& p, int order, std::vector<unsigned char>& out
   for (const T& c : p) put_coefficient(c, out);
 }
 
+// put_key of a bounded polynomial, into a buffer first: each coefficient's
+// 2 * length + sign byte, then its magnitude written as 8 little-endian
+// bytes of which the next coefficient overwrites all past `length`.
+void put_bounded_key(const bounded_poly& p, std::vector<unsigned char>& out) {
+  unsigned char buffer[1 + (bounded_order + 1) * 9 + 8];
+  buffer[0] = static_cast<unsigned char>(p.order);
+  unsigned char* at = buffer + 1;
+  for (int k = 0; k <= p.order; ++k) {
+    const std::int64_t c = p.c[k];
+    const std::uint64_t magnitude = c < 0 ? std::uint64_t{0} - static_cast<std::uint64_t>(c) : static_cast<std::uint64_t>(c);
+    const int length = magnitude == 0 ? 0 : (71 - __builtin_clzll(magnitude)) / 8;
+    at[0] = static_cast<unsigned char>(2 * length + (c < 0 ? 1 : 0));
+    layout::put_uint64(at + 1, magnitude);
+    at += 1 + length;
+  }
+  out.insert(out.end(), buffer, at);
+}
+
 // The polynomial of the integer matrix m of order n in the arithmetic
 // `first` or, on overflow, the next wider; `finish` takes the coefficients
 // (a std::vector of int64, int128 or mpz_class) from x^n down to x^0.
 template <typename Finish>
 poly_arithmetic integer_poly(const std::vector<int>& m, int n, poly_arithmetic first, const Finish& finish) {
   if (first == poly_arithmetic::bounded_int64) {
-    std::int64_t small[bounded_order][bounded_order];
-    if (fits_bounded(m, n, small)) {
-      std::vector<std::int64_t> p;
-      berkowitz_bounded(small, n, p);
-      finish(p);
+    bounded_poly p;
+    if (bounded_matrix_poly(m, n, p)) {
+      finish(std::vector<std::int64_t>(p.c, p.c + n + 1));
       return poly_arithmetic::bounded_int64;
     }
     first = poly_arithmetic::int64;
@@ -357,11 +309,29 @@ poly_arithmetic normalized_laplacian_key(const graph& g, poly_arithmetic first, 
   });
 }
 
+// A, L, Q, S and AC straight from the adjacency rows when their
+// polynomials are within the bound of bounded_poly.h; false otherwise (out
+// untouched).  AC takes the complement's polynomial from A's and the walks.
+bool bounded_key(const graph& g, matrix_kind kind, std::vector<unsigned char>& out) {
+  bounded_poly p;
+  if (kind == matrix_kind::generalized) {
+    bounded_poly c;
+    if (!bounded_generalized_polys(g, p, c)) return false;
+    put_bounded_key(p, out);
+    put_bounded_key(c, out);
+    return true;
+  }
+  if (!bounded_graph_poly(g, kind, p)) return false;
+  put_bounded_key(p, out);
+  return true;
+}
+
 }  // namespace
 
 poly_arithmetic append_poly_key_from(const graph& g, matrix_kind kind, poly_arithmetic first,
                                      std::vector<unsigned char>& out) {
   if (kind == matrix_kind::normalized_laplacian) return normalized_laplacian_key(g, first, out);
+  if (first == poly_arithmetic::bounded_int64 && bounded_key(g, kind, out)) return poly_arithmetic::bounded_int64;
   if (kind == matrix_kind::generalized) {
     // Two graphs share the pair of polynomials exactly when they share
     // both; each key is self-delimiting (its order fixes its coefficients),

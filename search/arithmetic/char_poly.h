@@ -3,9 +3,10 @@
 // a canonical byte string: two graphs are cospectral exactly when their
 // strings are equal.
 //
-// Small matrices whose entries bound every intermediate value below 2^63
-// (all graphs up to 11 vertices, most up to 16) take 64-bit integers with
-// no checks; otherwise the polynomial is computed over 64-bit integers with
+// Small matrices whose coefficients are proven below 2^63 (A, L, Q and S of
+// all graphs up to 13 vertices, most up to 16) take 64-bit integers with no
+// checks, modulo 2^64 (bounded_poly.h); otherwise the polynomial is
+// computed over 64-bit integers with
 // every operation checked for overflow; an overflow starts it again over
 // 128-bit integers, and one there again over GMP's integers, which cannot
 // overflow.  The

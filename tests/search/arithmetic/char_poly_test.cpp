@@ -93,7 +93,7 @@ TEST(CharPoly, KeyIsTheSameInEveryArithmetic) {
 // The unchecked 64-bit route must agree with the checked one wherever its
 // bound lets it run, and hand over where it does not: random graphs of
 // every density up to order 17, and the densest graphs, where the bound is
-// tightest (Q and L of K_n pass it up to n = 11 and fail it from 12 on).
+// tightest (Q and L of K_n pass it up to n = 13 and fail it from 14 on).
 TEST(CharPoly, UncheckedRouteAgreesWithTheCheckedOne) {
   std::uint64_t state = 0x9e3779b97f4a7c15ULL;
   const auto next = [&] {
@@ -116,10 +116,10 @@ TEST(CharPoly, UncheckedRouteAgreesWithTheCheckedOne) {
         const poly_arithmetic used = append_poly_key(g, kind, fast);
         append_poly_key_from(g, kind, poly_arithmetic::int64, checked);
         EXPECT_EQ(fast, checked) << "order " << order << " trial " << trial;
-        if (order <= 11) {
+        if (order <= 13) {
           EXPECT_EQ(used, poly_arithmetic::bounded_int64) << "order " << order;
         }
-        if (order > 16 || (trial == 0 && order >= 12 && trace_is_twice_edges(kind))) {
+        if (order > 16 || (trial == 0 && order >= 14 && trace_is_twice_edges(kind))) {
           EXPECT_NE(used, poly_arithmetic::bounded_int64) << "order " << order << " trial " << trial;
         }
       }
