@@ -1,13 +1,13 @@
 #include "commands/band_pairs.h"
 
 #include <algorithm>
-#include <atomic>
 #include <cmath>
 #include <cstring>
 #include <limits>
 #include <string>
 
 #include "commands/below.h"
+#include "commands/bounded_pairs.h"
 #include "commands/member_pairs.h"
 #include "error.h"
 #include "points/kd_index.h"
@@ -56,20 +56,9 @@ distance_band between_band(long double a, long double b, long double floor) {
 
 std::vector<table_pair> held_in_band(const equal_spectra& groups, const distance_band& band, int threads,
                                      std::uint64_t memory_bytes, const char* what) {
-  const std::uint64_t most = memory_bytes / held_pair_bytes;
-  std::atomic<std::uint64_t> held{0};
-  std::vector<std::vector<table_pair>> parts(static_cast<std::size_t>(threads));
-  for_band_pairs(groups, band, threads, [&](const table_pair& p, int worker) {
-    if (held.fetch_add(1, std::memory_order_relaxed) >= most) refuse_band_memory(what);
-    parts[static_cast<std::size_t>(worker)].push_back(p);
-  });
-  std::vector<table_pair> all;
-  all.reserve(held.load());
-  for (std::vector<table_pair>& part : parts) {
-    all.insert(all.end(), part.begin(), part.end());
-    std::vector<table_pair>().swap(part);
-  }
-  return all;
+  bounded_pairs held(threads, memory_bytes, refuse_band_memory, what);
+  for_band_pairs(groups, band, threads, [&](const table_pair& p, int worker) { held.add(p, worker); });
+  return held.take_all();
 }
 
 void band_pairs(const equal_spectra& groups, const graph_names& names, const distance_band& band, int threads,

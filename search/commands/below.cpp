@@ -1,8 +1,8 @@
 #include "commands/below.h"
 
-#include <atomic>
 #include <limits>
 
+#include "commands/bounded_pairs.h"
 #include "commands/member_pairs.h"
 #include "error.h"
 
@@ -34,22 +34,11 @@ namespace {
 // The group pairs of ranks' share below bound, refused past memory_bytes.
 std::vector<table_pair> held_below(const equal_spectra& groups, const kd_index& index, long double bound,
                                    long double floor, int threads, task_share share, std::uint64_t memory_bytes) {
-  const std::uint64_t most = memory_bytes / held_pair_bytes;
-  std::atomic<std::uint64_t> held{0};
-  std::vector<std::vector<table_pair>> parts(static_cast<std::size_t>(threads));
+  bounded_pairs held(threads, memory_bytes, [](const char*) { refuse_memory(); }, "below");
   const double radius = static_cast<double>(bound) + groups.slack();
   for_pairs_within(groups, index, radius, [bound, floor](long double d) { return kept_below(d, bound, floor); }, share,
-                   threads, "pairs below", {}, [&](const table_pair& p, int worker) {
-                     if (held.fetch_add(1, std::memory_order_relaxed) >= most) refuse_memory();
-                     parts[static_cast<std::size_t>(worker)].push_back(p);
-                   });
-  std::vector<table_pair> all;
-  all.reserve(held.load());
-  for (std::vector<table_pair>& part : parts) {
-    all.insert(all.end(), part.begin(), part.end());
-    std::vector<table_pair>().swap(part);
-  }
-  return all;
+                   threads, "pairs below", {}, [&](const table_pair& p, int worker) { held.add(p, worker); });
+  return held.take_all();
 }
 
 // The pairs of graphs, one of group x and one of group y (x == y: two of
