@@ -4,7 +4,6 @@
 #include <atomic>
 #include <cmath>
 
-#include "arithmetic/graph.h"
 #include "commands/member_pairs.h"
 #include "commands/projection_sweep.h"
 #include "points/work_ranges.h"
@@ -128,6 +127,35 @@ extremes extremes_of(const projection_sweep& sweep, std::size_t q, int threads) 
   return found;
 }
 
+// The groups' double rows, converted once and back to back, a row of
+// dimension() values each: the every-pair loop reads two rows a pair, and
+// reads them here rather than through a virtual call each time.
+std::vector<double> rows_of(const equal_spectra& groups) {
+  const std::size_t n = static_cast<std::size_t>(groups.dimension());
+  std::vector<double> rows(groups.size() * n);
+  for (std::size_t a = 0; a < groups.size(); ++a) groups.row(a, rows.data() + a * n);
+  return rows;
+}
+
+// Calls visit(a, b, s, worker) for every pair of groups a < b, s their
+// double distance sum_p |x_p - y_p|, summed in the order of p.
+template <typename Visit>
+void for_every_pair(const equal_spectra& groups, int threads, Visit&& visit) {
+  const std::vector<double> rows = rows_of(groups);
+  const std::size_t n = static_cast<std::size_t>(groups.dimension());
+  for_each_range(threads, groups.size(), 64, [&](std::size_t first, std::size_t last, int worker) {
+    for (std::size_t a = first; a < last; ++a) {
+      const double* x = rows.data() + a * n;
+      for (std::size_t b = a + 1; b < groups.size(); ++b) {
+        const double* y = rows.data() + b * n;
+        double s = 0;
+        for (std::size_t p = 0; p < n; ++p) s += std::fabs(x[p] - y[p]);
+        visit(a, b, s, worker);
+      }
+    }
+  });
+}
+
 // Every pair of groups, screened in double: the double distance s lies
 // within slack of d, and the margin exceeds slack by more than the
 // threshold's roundings (projection_sweep.cpp).
@@ -136,21 +164,10 @@ void every_pair_in_band(const equal_spectra& groups, const projection_sweep& swe
   const double low = sweep.threshold_below(band.floor);
   const double high = std::isinf(band.ceiling) ? std::numeric_limits<double>::infinity()
                                                : static_cast<double>(band.ceiling) + sweep.margin();
-  const int n = groups.dimension();
-  for_each_range(threads, groups.size(), 64, [&](std::size_t first, std::size_t last, int worker) {
-    double x[max_order];
-    double y[max_order];
-    for (std::size_t a = first; a < last; ++a) {
-      groups.row(a, x);
-      for (std::size_t b = a + 1; b < groups.size(); ++b) {
-        groups.row(b, y);
-        double s = 0;
-        for (int p = 0; p < n; ++p) s += std::fabs(x[p] - y[p]);
-        if (!(s > low) || !(s < high)) continue;
-        const long double d = groups.distance(a, b);
-        if (band.holds(d)) take({static_cast<std::uint32_t>(a), static_cast<std::uint32_t>(b), d}, worker);
-      }
-    }
+  for_every_pair(groups, threads, [&](std::size_t a, std::size_t b, double s, int worker) {
+    if (!(s > low) || !(s < high)) return;
+    const long double d = groups.distance(a, b);
+    if (band.holds(d)) take({static_cast<std::uint32_t>(a), static_cast<std::uint32_t>(b), d}, worker);
   });
 }
 
@@ -310,18 +327,8 @@ double largest_gap(const equal_spectra& groups, int threads) {
   const projection_sweep sweep(groups);
   if (!sweep_applies(sweep)) {
     std::vector<double> most(static_cast<std::size_t>(threads), 0);
-    for_each_range(threads, groups.size(), 64, [&](std::size_t first, std::size_t last, int worker) {
-      double x[max_order];
-      double y[max_order];
-      for (std::size_t a = first; a < last; ++a) {
-        groups.row(a, x);
-        for (std::size_t b = a + 1; b < groups.size(); ++b) {
-          groups.row(b, y);
-          double s = 0;
-          for (int p = 0; p < groups.dimension(); ++p) s += std::fabs(x[p] - y[p]);
-          most[static_cast<std::size_t>(worker)] = std::max(most[static_cast<std::size_t>(worker)], s);
-        }
-      }
+    for_every_pair(groups, threads, [&](std::size_t, std::size_t, double s, int worker) {
+      most[static_cast<std::size_t>(worker)] = std::max(most[static_cast<std::size_t>(worker)], s);
     });
     return *std::max_element(most.begin(), most.end());
   }
