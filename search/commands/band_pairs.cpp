@@ -14,10 +14,7 @@
 
 namespace spectral::search {
 
-namespace {
-
-// The refusal of a listing past --memory, in below's words.
-[[noreturn]] void refuse_band_memory(const char* what) {
+void refuse_band_memory(const char* what) {
   const std::string remedy = std::strcmp(what, "farthest") == 0 ? "a smaller K"
                              : std::strcmp(what, "between") == 0 ? "--count, a narrower interval"
                                                                  : "--count, a larger distance";
@@ -25,6 +22,8 @@ namespace {
                                  ": the pairs found would take more memory than --memory allows; use " + remedy +
                                  " or a larger --memory");
 }
+
+namespace {
 
 // Whether the band is searched near, as below searches: a bounded band
 // that begins below half the largest distance, where the far sweep would
@@ -34,19 +33,19 @@ bool searched_near(const equal_spectra& groups, const distance_band& band, int t
   return band.floor < largest_gap(groups, threads) / 2;
 }
 
-void for_band_pairs(const equal_spectra& groups, const distance_band& band, int threads,
+}  // namespace
+
+void for_band_pairs(const equal_spectra& groups, const distance_band& band, int threads, task_share share,
                     const std::function<void(const table_pair&, int)>& take) {
   if (!searched_near(groups, band, threads)) {
-    for_pairs_in_band(groups, band, threads, take);
+    for_pairs_in_band(groups, band, threads, take, share);
     return;
   }
   const kd_index index(groups);
   const double radius = static_cast<double>(band.ceiling) + groups.slack();
-  for_pairs_within(groups, index, radius, [&band](long double d) { return band.holds(d); }, whole_work, threads,
+  for_pairs_within(groups, index, radius, [&band](long double d) { return band.holds(d); }, share, threads,
                    "pairs between", {}, take);
 }
-
-}  // namespace
 
 distance_band above_band(long double d, long double floor) { return {std::max(above_bound(d), floor), no_ceiling()}; }
 
@@ -57,7 +56,7 @@ distance_band between_band(long double a, long double b, long double floor) {
 std::vector<table_pair> held_in_band(const equal_spectra& groups, const distance_band& band, int threads,
                                      std::uint64_t memory_bytes, const char* what) {
   bounded_pairs held(threads, memory_bytes, refuse_band_memory, what);
-  for_band_pairs(groups, band, threads, [&](const table_pair& p, int worker) { held.add(p, worker); });
+  for_band_pairs(groups, band, threads, whole_work, [&](const table_pair& p, int worker) { held.add(p, worker); });
   return held.take_all();
 }
 
@@ -70,7 +69,7 @@ void band_pairs(const equal_spectra& groups, const graph_names& names, const dis
 
 std::uint64_t band_count(const equal_spectra& groups, const distance_band& band, int threads) {
   std::vector<std::uint64_t> found(static_cast<std::size_t>(threads), 0);
-  for_band_pairs(groups, band, threads, [&](const table_pair& p, int worker) {
+  for_band_pairs(groups, band, threads, whole_work, [&](const table_pair& p, int worker) {
     found[static_cast<std::size_t>(worker)] += member_weight(groups, p);
   });
   std::uint64_t count = band.holds(0) ? groups.pairs_within_groups() : 0;

@@ -41,20 +41,6 @@ std::vector<table_pair> held_below(const equal_spectra& groups, const kd_index& 
   return held.take_all();
 }
 
-// The pairs of graphs, one of group x and one of group y (x == y: two of
-// one group), that the filter wants: a call for each, but no distance.
-std::uint64_t wanted_weight(const equal_spectra& groups, std::size_t x, std::size_t y, const pair_filter& wanted) {
-  const std::uint32_t* a = groups.members(x);
-  const std::uint32_t* b = groups.members(y);
-  const std::size_t na = groups.group_size(x);
-  const std::size_t nb = groups.group_size(y);
-  std::uint64_t weight = 0;
-  for (std::size_t i = 0; i < na; ++i) {
-    for (std::size_t j = x == y ? i + 1 : 0; j < nb; ++j) weight += wanted(std::min(a[i], b[j]), std::max(a[i], b[j]));
-  }
-  return weight;
-}
-
 }  // namespace
 
 std::uint64_t count_below(const search_points& table, long double bound, int threads, const pair_filter& wanted,
