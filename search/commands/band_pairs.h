@@ -39,6 +39,18 @@ void band_pairs(const equal_spectra& groups, const graph_names& names, const dis
 std::uint64_t band_count(const equal_spectra& groups, const distance_band& band, int threads,
                          spectral::console::progress_board* board = nullptr);
 
+// Calls take(pair, worker) for every pair of groups in the band of
+// share's tasks (far_pairs.h, or below's join where the band is searched
+// near): the shares of a count of them take every pair once between them.
+// The pairs within a group (at 0) are not among them.
+void for_band_pairs(const equal_spectra& groups, const distance_band& band, int threads, task_share share,
+                    const std::function<void(const table_pair&, int)>& take,
+                    spectral::console::progress_board* board = nullptr);
+
+// Refuses a listing of `what` ("above", "between", "farthest") past
+// --memory, in below's words (a failure).
+[[noreturn]] void refuse_band_memory(const char* what);
+
 // Holds the pairs of groups in the band, refused (a failure naming what)
 // past memory_bytes.
 std::vector<table_pair> held_in_band(const equal_spectra& groups, const distance_band& band, int threads,

@@ -1,8 +1,8 @@
 #include "commands/below.h"
 
-#include <atomic>
 #include <limits>
 
+#include "commands/bounded_pairs.h"
 #include "commands/member_pairs.h"
 #include "error.h"
 
@@ -34,36 +34,11 @@ namespace {
 // The group pairs of ranks' share below bound, refused past memory_bytes.
 std::vector<table_pair> held_below(const equal_spectra& groups, const kd_index& index, long double bound,
                                    long double floor, int threads, task_share share, std::uint64_t memory_bytes) {
-  const std::uint64_t most = memory_bytes / held_pair_bytes;
-  std::atomic<std::uint64_t> held{0};
-  std::vector<std::vector<table_pair>> parts(static_cast<std::size_t>(threads));
+  bounded_pairs held(threads, memory_bytes, [](const char*) { refuse_memory(); }, "below");
   const double radius = static_cast<double>(bound) + groups.slack();
   for_pairs_within(groups, index, radius, [bound, floor](long double d) { return kept_below(d, bound, floor); }, share,
-                   threads, "pairs below", {}, [&](const table_pair& p, int worker) {
-                     if (held.fetch_add(1, std::memory_order_relaxed) >= most) refuse_memory();
-                     parts[static_cast<std::size_t>(worker)].push_back(p);
-                   });
-  std::vector<table_pair> all;
-  all.reserve(held.load());
-  for (std::vector<table_pair>& part : parts) {
-    all.insert(all.end(), part.begin(), part.end());
-    std::vector<table_pair>().swap(part);
-  }
-  return all;
-}
-
-// The pairs of graphs, one of group x and one of group y (x == y: two of
-// one group), that the filter wants: a call for each, but no distance.
-std::uint64_t wanted_weight(const equal_spectra& groups, std::size_t x, std::size_t y, const pair_filter& wanted) {
-  const std::uint32_t* a = groups.members(x);
-  const std::uint32_t* b = groups.members(y);
-  const std::size_t na = groups.group_size(x);
-  const std::size_t nb = groups.group_size(y);
-  std::uint64_t weight = 0;
-  for (std::size_t i = 0; i < na; ++i) {
-    for (std::size_t j = x == y ? i + 1 : 0; j < nb; ++j) weight += wanted(std::min(a[i], b[j]), std::max(a[i], b[j]));
-  }
-  return weight;
+                   threads, "pairs below", {}, [&](const table_pair& p, int worker) { held.add(p, worker); });
+  return held.take_all();
 }
 
 }  // namespace

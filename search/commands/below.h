@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "cluster/cluster.h"
+#include "commands/bounded_pairs.h"
 #include "commands/near_pairs.h"
 #include "commands/question.h"
 #include "input/graph_names.h"
@@ -74,10 +75,6 @@ std::uint64_t below_count(const equal_spectra& groups, const kd_index& index, lo
 // it of every pair of graphs a group pair stands for).
 std::uint64_t count_below(const search_points& table, long double bound, int threads, const pair_filter& wanted,
                           const char* label = "pairs below", long double floor = no_floor);
-
-// What one group pair held costs: itself, and as much again while the
-// vector it is in grows.
-constexpr std::uint64_t held_pair_bytes = 2 * sizeof(table_pair);
 
 }  // namespace spectral::search
 

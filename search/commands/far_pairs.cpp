@@ -4,7 +4,6 @@
 #include <atomic>
 #include <cmath>
 
-#include "arithmetic/graph.h"
 #include "commands/member_pairs.h"
 #include "commands/projection_sweep.h"
 #include "points/work_ranges.h"
@@ -28,10 +27,12 @@ bool sweep_applies(const projection_sweep& sweep) {
 std::uint64_t pairs_of(std::uint64_t points) { return points < 2 ? 0 : points * (points - 1) / 2; }
 
 // Calls visit(block, first, count, projections, worker) for every chunk of
-// points (first, count) and every block of sign vectors in [from, to): a
-// pass on the sweep's board, in chunks of points projected.
+// points (first, count) and every block of sign vectors in [from, to) that
+// is share's (the blocks numbered from 0): a pass on the sweep's board, in
+// chunks of points projected.
 template <typename Visit>
-void sweep_points(const projection_sweep& sweep, std::uint64_t from, std::uint64_t to, int threads, Visit&& visit) {
+void sweep_points(const projection_sweep& sweep, std::uint64_t from, std::uint64_t to, int threads, Visit&& visit,
+                  task_share share = whole_work) {
   const std::size_t chunks = (sweep.points() + projection_sweep::chunk - 1) / projection_sweep::chunk;
   spectral::console::progress_meter shown(sweep.progress(), "sign vectors swept", chunks);
   for_each_range(threads, chunks, 16, [&](std::size_t c0, std::size_t c1, int worker) {
@@ -40,6 +41,7 @@ void sweep_points(const projection_sweep& sweep, std::uint64_t from, std::uint64
       const std::size_t first = c * projection_sweep::chunk;
       const std::size_t last = std::min(sweep.points(), first + projection_sweep::chunk);
       for (std::uint64_t block = from; block < to; ++block) {
+        if (!share.holds(block)) continue;
         sweep.project(block, first, last, out.data());
         visit(block, first, last - first, out.data(), worker);
       }
@@ -131,30 +133,52 @@ extremes extremes_of(const projection_sweep& sweep, std::size_t q, int threads) 
   return found;
 }
 
+// The groups' double rows, converted once and back to back, a row of
+// dimension() values each: the every-pair loop reads two rows a pair, and
+// reads them here rather than through a virtual call each time.
+std::vector<double> rows_of(const equal_spectra& groups) {
+  const std::size_t n = static_cast<std::size_t>(groups.dimension());
+  std::vector<double> rows(groups.size() * n);
+  for (std::size_t a = 0; a < groups.size(); ++a) groups.row(a, rows.data() + a * n);
+  return rows;
+}
+
+// Calls visit(a, b, s, worker) for every pair of groups a < b with a
+// share's (task a), s their double distance sum_p |x_p - y_p|, summed in
+// the order of p; the first groups done are counted on shown (null: not
+// shown).
+template <typename Visit>
+void for_every_pair(const equal_spectra& groups, int threads, task_share share, Visit&& visit,
+                    spectral::console::progress_meter* shown = nullptr) {
+  const std::vector<double> rows = rows_of(groups);
+  const std::size_t n = static_cast<std::size_t>(groups.dimension());
+  for_each_range(threads, groups.size(), 64, [&](std::size_t first, std::size_t last, int worker) {
+    for (std::size_t a = first; a < last; ++a) {
+      if (!share.holds(a)) continue;
+      const double* x = rows.data() + a * n;
+      for (std::size_t b = a + 1; b < groups.size(); ++b) {
+        const double* y = rows.data() + b * n;
+        double s = 0;
+        for (std::size_t p = 0; p < n; ++p) s += std::fabs(x[p] - y[p]);
+        visit(a, b, s, worker);
+      }
+    }
+  }, shown);
+}
+
 // Every pair of groups, screened in double: the double distance s lies
 // within slack of d, and the margin exceeds slack by more than the
 // threshold's roundings (projection_sweep.cpp).
 void every_pair_in_band(const equal_spectra& groups, const projection_sweep& sweep, const distance_band& band,
-                        int threads, const std::function<void(const table_pair&, int)>& take) {
+                        int threads, task_share share, const std::function<void(const table_pair&, int)>& take) {
   const double low = sweep.threshold_below(band.floor);
   const double high = std::isinf(band.ceiling) ? std::numeric_limits<double>::infinity()
                                                : static_cast<double>(band.ceiling) + sweep.margin();
-  const int n = groups.dimension();
   spectral::console::progress_meter shown(sweep.progress(), "pairs compared", groups.size());
-  for_each_range(threads, groups.size(), 64, [&](std::size_t first, std::size_t last, int worker) {
-    double x[max_order];
-    double y[max_order];
-    for (std::size_t a = first; a < last; ++a) {
-      groups.row(a, x);
-      for (std::size_t b = a + 1; b < groups.size(); ++b) {
-        groups.row(b, y);
-        double s = 0;
-        for (int p = 0; p < n; ++p) s += std::fabs(x[p] - y[p]);
-        if (!(s > low) || !(s < high)) continue;
-        const long double d = groups.distance(a, b);
-        if (band.holds(d)) take({static_cast<std::uint32_t>(a), static_cast<std::uint32_t>(b), d}, worker);
-      }
-    }
+  for_every_pair(groups, threads, share, [&](std::size_t a, std::size_t b, double s, int worker) {
+    if (!(s > low) || !(s < high)) return;
+    const long double d = groups.distance(a, b);
+    if (band.holds(d)) take({static_cast<std::uint32_t>(a), static_cast<std::uint32_t>(b), d}, worker);
   }, &shown);
 }
 
@@ -222,10 +246,10 @@ void pairs_of_vector(const equal_spectra& groups, const projection_sweep& sweep,
 // vector alone has more.
 constexpr std::uint64_t held_sides = std::uint64_t{1} << 23;
 
-// The pairs of the vectors [from, to): their points gathered in one sweep
-// of the blocks they lie in, then each vector's pairs.
+// The pairs of the vectors [from, to) in share's blocks: their points
+// gathered in one sweep of those blocks, then each vector's pairs.
 void pairs_of_vectors(const equal_spectra& groups, const projection_sweep& sweep, const band_sides& sides,
-                      std::uint64_t from, std::uint64_t to, const distance_band& band, int threads,
+                      std::uint64_t from, std::uint64_t to, const distance_band& band, int threads, task_share share,
                       const std::function<void(const table_pair&, int)>& take) {
   const std::size_t span = static_cast<std::size_t>(to - from);
   std::vector<std::vector<std::vector<projected>>> tops(static_cast<std::size_t>(threads),
@@ -246,9 +270,11 @@ void pairs_of_vectors(const equal_spectra& groups, const projection_sweep& sweep
                      if (sides.bottom(t, p.value)) bottom.push_back(p);
                    }
                  }
-               });
+               },
+               share);
   for_each_range(threads, span, 1, [&](std::size_t first, std::size_t last, int worker) {
     for (std::size_t k = first; k < last; ++k) {
+      if (!share.holds((from + k) / size)) continue;
       std::vector<projected> top;
       std::vector<projected> bottom;
       for (std::size_t w = 0; w < tops.size(); ++w) {
@@ -276,13 +302,13 @@ void ranges_of(const projection_sweep& sweep, int threads, std::vector<double>& 
 }  // namespace
 
 void for_pairs_in_band(const equal_spectra& groups, const distance_band& band, int threads,
-                       const std::function<void(const table_pair&, int)>& take,
+                       const std::function<void(const table_pair&, int)>& take, task_share share,
                        spectral::console::progress_board* board) {
   if (groups.size() < 2 || !(band.floor < band.ceiling)) return;
   projection_sweep sweep(groups);
   sweep.count_into(board);
   if (!sweep_applies(sweep)) {
-    every_pair_in_band(groups, sweep, band, threads, take);
+    every_pair_in_band(groups, sweep, band, threads, share, take);
     return;
   }
   std::vector<double> lo;
@@ -296,17 +322,21 @@ void for_pairs_in_band(const equal_spectra& groups, const distance_band& band, i
     could += static_cast<long double>(counts[2 * t]) * static_cast<long double>(counts[2 * t + 1]);
   }
   if (could > static_cast<long double>(pairs_of(groups.size()))) {
-    every_pair_in_band(groups, sweep, band, threads, take);
+    every_pair_in_band(groups, sweep, band, threads, share, take);
     return;
   }
+  // The vectors of share's blocks, as many at once as held_sides allows.
+  const auto held_at = [&](std::uint64_t t) {
+    return share.holds(t / sweep.block_size()) ? counts[2 * t] + counts[2 * t + 1] : 0;
+  };
   for (std::uint64_t from = 0; from < sweep.sign_vectors();) {
     std::uint64_t to = from;
     std::uint64_t held = 0;
-    while (to < sweep.sign_vectors() && (to == from || held + counts[2 * to] + counts[2 * to + 1] <= held_sides)) {
-      held += counts[2 * to] + counts[2 * to + 1];
+    while (to < sweep.sign_vectors() && (to == from || held + held_at(to) <= held_sides)) {
+      held += held_at(to);
       ++to;
     }
-    if (held > 0) pairs_of_vectors(groups, sweep, sides, from, to, band, threads, take);
+    if (held > 0) pairs_of_vectors(groups, sweep, sides, from, to, band, threads, share, take);
     from = to;
   }
 }
@@ -317,18 +347,8 @@ double largest_gap(const equal_spectra& groups, int threads, spectral::console::
   sweep.count_into(board);
   if (!sweep_applies(sweep)) {
     std::vector<double> most(static_cast<std::size_t>(threads), 0);
-    for_each_range(threads, groups.size(), 64, [&](std::size_t first, std::size_t last, int worker) {
-      double x[max_order];
-      double y[max_order];
-      for (std::size_t a = first; a < last; ++a) {
-        groups.row(a, x);
-        for (std::size_t b = a + 1; b < groups.size(); ++b) {
-          groups.row(b, y);
-          double s = 0;
-          for (int p = 0; p < groups.dimension(); ++p) s += std::fabs(x[p] - y[p]);
-          most[static_cast<std::size_t>(worker)] = std::max(most[static_cast<std::size_t>(worker)], s);
-        }
-      }
+    for_every_pair(groups, threads, whole_work, [&](std::size_t, std::size_t, double s, int worker) {
+      most[static_cast<std::size_t>(worker)] = std::max(most[static_cast<std::size_t>(worker)], s);
     });
     return *std::max_element(most.begin(), most.end());
   }

@@ -25,6 +25,7 @@
 
 #include "commands/near_pairs.h"
 #include "points/equal_spectra.h"
+#include "points/task_share.h"
 #include "progress_board.h"
 
 namespace spectral::search {
@@ -39,12 +40,16 @@ struct distance_band {
 };
 
 // Calls take(pair, worker) once for every pair of groups (first < second)
-// whose exact distance the band holds, worker 0 .. threads - 1.  The pairs
-// within a group (at 0) are not among them.  Each sweep of the sign vectors
-// (or the pairs compared, where the sweep does not apply) is a pass shown
-// on `board`, as in the other functions here (null: nowhere).
+// of share's tasks whose exact distance the band holds, worker 0 ..
+// threads - 1.  The pairs within a group (at 0) are not among them.  The
+// tasks are the blocks of sign vectors (a pair is taken at its canonical
+// vector alone), or where every pair is examined its first group: the
+// shares of a count of them take every pair once between them.  Each sweep
+// of the sign vectors (or the pairs compared, where the sweep does not
+// apply) is a pass shown on `board`, as in the other functions here (null:
+// nowhere).
 void for_pairs_in_band(const equal_spectra& groups, const distance_band& band, int threads,
-                       const std::function<void(const table_pair&, int)>& take,
+                       const std::function<void(const table_pair&, int)>& take, task_share share = whole_work,
                        spectral::console::progress_board* board = nullptr);
 
 // The largest computed projection gap over the sign vectors: within the

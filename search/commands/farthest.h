@@ -17,6 +17,7 @@
 #include "commands/near_pairs.h"
 #include "input/graph_names.h"
 #include "points/equal_spectra.h"
+#include "points/task_share.h"
 #include "progress_board.h"
 
 namespace spectral::search {
@@ -27,8 +28,23 @@ struct farthest_groups {
   std::vector<table_pair> pairs;
   bool with_groups = false;
 };
+
+// How many of the pairs a pair of groups stands for are counted (empty:
+// all of them, member_weight).
+using group_pair_weight = std::function<std::uint64_t(const table_pair&)>;
+
+// The answer over share's tasks (far_pairs.h) of the pairs, each counted
+// by weight: the K largest of those pairs with the ties of the K-th, found
+// among those at d >= L, L from farthest_estimate over every pair.  When
+// the shares and weights of several calls count every pair of graphs once
+// between them, their answers together hold every pair of the whole
+// answer: such a pair p has fewer than K counted pairs beyond it in all,
+// so in its own share too; and d(p) >= L, as at least K pairs lie at
+// d >= L, which the whole answer's K-th cannot exceed.
 farthest_groups farthest_of(const equal_spectra& groups, std::uint64_t k, long double floor, int threads,
-                            std::uint64_t memory_bytes, spectral::console::progress_board* board = nullptr);
+                            std::uint64_t memory_bytes, task_share share = whole_work,
+                            const group_pair_weight& weight = {},
+                            spectral::console::progress_board* board = nullptr);
 
 // The answer's pairs of graphs, in the order of pairs, to emit.
 void farthest_pairs(const equal_spectra& groups, const graph_names& names, std::uint64_t k, long double floor,

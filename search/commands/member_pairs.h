@@ -12,6 +12,7 @@
 #ifndef SPECTRAL_SEARCH_COMMANDS_MEMBER_PAIRS_H
 #define SPECTRAL_SEARCH_COMMANDS_MEMBER_PAIRS_H
 
+#include <algorithm>
 #include <cstdint>
 #include <functional>
 #include <vector>
@@ -25,6 +26,28 @@ namespace spectral::search {
 // How many pairs of graphs a pair of groups stands for.
 inline std::uint64_t member_weight(const equal_spectra& groups, const table_pair& p) {
   return groups.group_size(p.first) * groups.group_size(p.second);
+}
+
+// Calls visit(i, j), i < j, for every pair of graphs (table indices) one
+// of group x and one of group y stand for; x == y: two of the one group.
+template <typename Visit>
+void for_member_pairs(const equal_spectra& groups, std::size_t x, std::size_t y, Visit&& visit) {
+  const std::uint32_t* a = groups.members(x);
+  const std::uint32_t* b = groups.members(y);
+  const std::size_t na = groups.group_size(x);
+  const std::size_t nb = groups.group_size(y);
+  for (std::size_t i = 0; i < na; ++i) {
+    for (std::size_t j = x == y ? i + 1 : 0; j < nb; ++j) visit(std::min(a[i], b[j]), std::max(a[i], b[j]));
+  }
+}
+
+// The pairs of graphs, one of group x and one of group y (x == y: two of
+// one group), that the filter wants: a call for each, but no distance.
+inline std::uint64_t wanted_weight(const equal_spectra& groups, std::size_t x, std::size_t y,
+                                   const pair_filter& wanted) {
+  std::uint64_t weight = 0;
+  for_member_pairs(groups, x, y, [&](std::uint32_t i, std::uint32_t j) { weight += wanted(i, j); });
+  return weight;
 }
 
 // The first `most` pairs of graphs, in the order of pairs, that the pairs

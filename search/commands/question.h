@@ -16,6 +16,11 @@ namespace spectral::search {
 enum class command { cospectral, below, nearest, neighbours, histogram, energy, polynomial, mates, closest, above, farthest,
                      between };
 
+// above, farthest and between: the far pairs.
+inline bool far_command(command what) {
+  return what == command::above || what == command::farthest || what == command::between;
+}
+
 enum class naming { number, graph6 };
 
 struct question {

@@ -131,12 +131,12 @@ std::string describe_run(const run_request& chosen) {
     case command::neighbours: words = {"neighbours"}; break;
     case command::histogram: words = {"histogram", distance_text(chosen.distance)}; break;
     case command::energy: words = energy_words(chosen); break;
+    case command::above: words = {"above", distance_text(chosen.distance)}; break;
+    case command::farthest: words = {"farthest", std::to_string(chosen.k)}; break;
+    case command::between: words = {"between", distance_text(chosen.distance), distance_text(chosen.upper)}; break;
     case command::polynomial:
     case command::mates:
-    case command::closest:
-    case command::above:
-    case command::farthest:
-    case command::between: throw error::usage("a run in parts answers the commands over pairs of graphs");
+    case command::closest: throw error::usage("a run in parts answers the commands over pairs of graphs");
   }
   words.insert(words.end(), {"--matrix", matrix_letter(chosen.matrix), "--names",
                              chosen.names == naming::graph6 ? "graph6" : "number", "--parts",

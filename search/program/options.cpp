@@ -396,10 +396,6 @@ void check_per_graph_options(const options& chosen) {
   if (chosen.what == command::polynomial && chosen.matrix == matrix_kind::generalized) {
     throw error::usage("polynomial takes one polynomial: AC is two (give A, or A of the complement)");
   }
-  if (far_command(chosen.what) && split_run(chosen)) {
-    throw error::usage(std::string(far_name(chosen.what)) +
-                       " is for a run in one pass, not in parts (no --geng, --parts, --part or --checkpoint)");
-  }
   if (per_graph && (chosen.parts > 0 || chosen.part >= 0 || !chosen.checkpoint.empty() || chosen.geng_order > 0)) {
     const char* const names[] = {"polynomial", "mates", "closest"};
     const int which = chosen.what == command::polynomial ? 0 : chosen.what == command::mates ? 1 : 2;

@@ -40,10 +40,6 @@ options parse_options(int argc, const char* const* argv);
 // (each once); throws spectral::error (usage) for any other text.
 std::vector<matrix_kind> matrix_list(const std::string& letters);
 
-// above, farthest and between: the far pairs, answered in one pass.
-inline bool far_command(command what) {
-  return what == command::above || what == command::farthest || what == command::between;
-}
 // The name of a far command, for messages.
 inline const char* far_name(command what) {
   return what == command::above ? "above" : what == command::farthest ? "farthest" : "between";

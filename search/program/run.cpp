@@ -236,9 +236,6 @@ int run_command_line(int argc, const char* const* argv, const cluster& ranks, pa
       chosen.what == command::polynomial || chosen.what == command::mates || chosen.what == command::closest;
   if (!per_graph && (ranks.size() > 1 || split_run(chosen))) {
     if (chosen.explain) throw error::usage("--explain is for a run in one pass, not under mpirun");
-    if (far_command(chosen.what)) {
-      throw error::usage(std::string(far_name(chosen.what)) + " is for a run in one pass, not under mpirun");
-    }
   }
   if (!chosen.merge_dirs.empty()) chosen = merged_run(chosen);
   hint_at_terminal_input(chosen, ranks);

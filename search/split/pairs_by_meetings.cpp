@@ -14,40 +14,13 @@
 #include "points/spectra_table.h"
 #include "points/work_ranges.h"
 #include "split/label_bytes.h"
+#include "split/meeting_graphs.h"
 #include "split/pair_report.h"
 #include "split/pairs_on_every_rank.h"
 
 namespace spectral::search {
 
 namespace {
-
-// The graphs of a meeting in canonical order, and which of them came from
-// the own part; they point into the parts' bytes.
-struct meeting_graphs {
-  std::vector<records::record> graphs;
-  std::vector<bool> own;
-  spectra_table table{1};
-};
-
-meeting_graphs graphs_of(const byte_buffer& own, const byte_buffer* other, bool from_geng) {
-  std::vector<std::pair<records::record, bool>> both;
-  records::reader mine(own, "a part");
-  for (records::record r; mine.next(r);) both.emplace_back(r, true);
-  if (other != nullptr) {
-    records::reader theirs(*other, "a part");
-    for (records::record r; theirs.next(r);) both.emplace_back(r, false);
-  }
-  const canonical_order order{from_geng};
-  std::stable_sort(both.begin(), both.end(), [&](const auto& a, const auto& b) { return order(a.first, b.first); });
-  meeting_graphs met;
-  for (const auto& [r, is_own] : both) {
-    met.graphs.push_back(r);
-    met.own.push_back(is_own);
-  }
-  graph_names unused(false);
-  met.table = table_of(met.graphs, from_geng, unused);
-  return met;
-}
 
 // nearest's pairs of every meeting on this rank found by `find` over the
 // meeting's table (of those, one graph from each part, or all for a part
@@ -74,12 +47,6 @@ void keep_first_sent(found_pairs& found, std::uint64_t most, bool from_geng) {
 }
 
 using meeting_search = std::function<std::vector<table_pair>(const search_points&, const kd_index&, const pair_filter&)>;
-
-// A meeting's filter: one graph from each part (none for a part met alone).
-pair_filter across_parts(const meeting_graphs& met, const byte_buffer* other) {
-  if (other == nullptr) return {};
-  return [&met](std::uint32_t i, std::uint32_t j) { return met.own[i] != met.own[j]; };
-}
 
 // A rank keeps only its first `most` pairs in the order of pairs, cutting
 // them down whenever it holds twice as many (and 4096).  Those at or below

@@ -27,19 +27,19 @@ spectra_table table_of(const std::vector<records::record>& graphs, bool from_gen
   return table;
 }
 
+std::vector<byte_buffer> every_ranks_parts(std::vector<byte_buffer> parts, const cluster& ranks) {
+  if (ranks.size() == 1) return parts;
+  byte_buffer mine;
+  for (byte_buffer& part : parts) {
+    mine.insert(mine.end(), part.begin(), part.end());
+    byte_buffer().swap(part);
+  }
+  return ranks.all_gather(mine);
+}
+
 void split_pair_command(const run_request& chosen, std::vector<byte_buffer> parts, const cluster& ranks,
                         const answer_sinks& sinks) {
-  std::vector<byte_buffer> all;
-  if (ranks.size() == 1) {
-    all = std::move(parts);
-  } else {
-    byte_buffer mine;
-    for (byte_buffer& part : parts) {
-      mine.insert(mine.end(), part.begin(), part.end());
-      byte_buffer().swap(part);
-    }
-    all = ranks.all_gather(mine);
-  }
+  std::vector<byte_buffer> all = every_ranks_parts(std::move(parts), ranks);
   std::vector<records::record> graphs = records::all_records(all, "the spectra");
   const bool from_geng = chosen.geng_order > 0;
   std::stable_sort(graphs.begin(), graphs.end(), canonical_order{from_geng});

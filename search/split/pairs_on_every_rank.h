@@ -22,6 +22,10 @@ namespace spectral::search {
 // nauty-geng numbered by their place in that order).
 spectra_table table_of(const std::vector<records::record>& graphs, bool from_geng, graph_names& names);
 
+// Every rank's parts' records, on every rank (one all-gather; with one
+// rank, the parts as they are).  Collective.
+std::vector<byte_buffer> every_ranks_parts(std::vector<byte_buffer> parts, const cluster& ranks);
+
 void split_pair_command(const run_request& chosen, std::vector<byte_buffer> parts, const cluster& ranks,
                         const answer_sinks& sinks);
 

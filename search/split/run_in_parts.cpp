@@ -22,6 +22,7 @@
 #include "split/below_by_projection.h"
 #include "split/cospectral.h"
 #include "split/energies.h"
+#include "split/far_answers.h"
 #include "split/histogram.h"
 #include "split/neighbours.h"
 #include "split/pairs_on_every_rank.h"
@@ -255,6 +256,12 @@ void answer_command(const run_request& chosen, const std::vector<int>& mine, par
     if (below_by_edges(chosen) && split_below_by_edges(chosen, mine, copy, ranks, spill, sinks.pairs)) return;
     if (split_below_by_projection(chosen, mine, copy, ranks, spill, sinks.pairs)) return;
     split_pairs_by_blocks(chosen, mine, copy, ranks, spill, sinks.pairs);
+  } else if (far_command(chosen.what)) {
+    // One table of every part on every rank while the spectra fit in
+    // what a rank may hold, else two parts at a time; a listing's pairs go
+    // through runs on the spill disk.
+    const bool whole = fits_one_rank(chosen, mine, [&](int k) { return store.size_of(k); }, ranks);
+    split_far_pairs(chosen, mine, copy, whole, ranks, {settings.spill_dir, settings.observer}, sinks.pairs);
   } else if (!fits_one_rank(chosen, mine, [&](int k) { return store.size_of(k); }, ranks)) {
     // Spectra that together outgrow what a rank may hold: two parts at a
     // time.  (Within it, every rank searching one table of all is the

@@ -21,7 +21,6 @@ using search_test::scratch;
 using search_test::sorted_lines;
 
 const std::string search = SEARCH_PROGRAM;
-const std::string mpirun = MPIRUN;
 
 struct tool {
   const char* matrix;
@@ -114,7 +113,7 @@ struct refused {
 TEST(FarPairs, RefuseWhatTheyCannotTake) {
   scratch dir;
   dir.write("two.g6", "Dhc\nD~{\n");
-  std::vector<refused> cases = {
+  const std::vector<refused> cases = {
       {"between 3 2 two.g6", "between takes A <= B, not 3 > 2"},
       {"between 1 two.g6", "between takes a number, not \"two.g6\""},
       {"between 1", "between needs two distances A B"},
@@ -124,23 +123,10 @@ TEST(FarPairs, RefuseWhatTheyCannotTake) {
       {"above x two.g6", "above takes a number, not \"x\""},
       {"above inf two.g6", "above takes a number, not \"inf\""},
       {"above", "above needs a distance"},
-      {"above 1 two.g6 --parts 2",
-       "above is for a run in one pass, not in parts (no --geng, --parts, --part or --checkpoint)"},
-      {"farthest 3 --geng 5",
-       "farthest is for a run in one pass, not in parts (no --geng, --parts, --part or --checkpoint)"},
       {"nearest 3 two.g6 --count", "--count belongs to below, above, farthest and between"},
   };
-  if (!mpirun.empty()) {
-    cases.push_back({"between 1 2 two.g6 MPI", "between is for a run in one pass, not under mpirun"});
-  }
   for (const refused& c : cases) {
-    std::string line = "'" + search + "' " + c.arguments;
-    if (c.arguments.size() > 4 && c.arguments.substr(c.arguments.size() - 4) == " MPI") {
-      line = "'" + mpirun + "' --allow-run-as-root --oversubscribe --mca btl_vader_single_copy_mechanism none" +
-             " --mca orte_tmpdir_base \"$PWD/.ompi\" -np 2 '" + search + "' " +
-             c.arguments.substr(0, c.arguments.size() - 4);
-    }
-    const run_result r = dir.run(line);
+    const run_result r = dir.run("'" + search + "' " + c.arguments);
     EXPECT_EQ(r.status, 1) << c.arguments << "\n" << r.err;
     EXPECT_EQ(r.out, "") << c.arguments;
     EXPECT_EQ(lines_of(r.err).at(0), "spectral_search: " + c.err) << c.arguments;

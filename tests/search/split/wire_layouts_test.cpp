@@ -3,8 +3,8 @@
 // to rank 0 (pair_report.h), a neighbours answer and extreme
 // (neighbours.h), the edge classes (below_by_edges.h), the coordinate
 // ranges and projection samples (below_by_projection.h), the histogram's
-// frame (histogram.h), and sum_over_ranks (cluster.h), which carries the
-// histogram's bins.
+// frame (histogram.h), farthest's kept distances (far_answers.h), and
+// sum_over_ranks (cluster.h), which carries the histogram's bins.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -16,6 +16,7 @@
 #include "error.h"
 #include "split/below_by_edges.h"
 #include "split/below_by_projection.h"
+#include "split/far_answers.h"
 #include "split/histogram.h"
 #include "split/label_bytes.h"
 #include "split/neighbours.h"
@@ -44,6 +45,36 @@ const graph_label bw{-2, 0x0102030405060708ULL, "Bw"};
 const bytes bw_bytes = {8, 7, 6, 5, 4, 3, 2, 1, 0xfe, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 2, 0, 'B', 'w'};
 const graph_label five{5, 4, ""};
 const bytes five_bytes = {4, 0, 0, 0, 0, 0, 0, 0, 5, 0, 0, 0, 0, 0, 0, 0, 0, 0};
+
+TEST(SplitWireLayouts, KeptDistancesAreASlotAndACount) {
+  const std::vector<kept_distance> kept = {{0.5L, 0x0102030405060708ULL}, {0.5L, 3}};
+  const bytes out = kept_distances_bytes(kept);
+  EXPECT_EQ(out, joined({half, {8, 7, 6, 5, 4, 3, 2, 1}, half, {3, 0, 0, 0, 0, 0, 0, 0}}));
+  EXPECT_EQ(read_kept_distances(out), kept);
+  const bytes cut(out.begin(), out.end() - 1);
+  EXPECT_THROW(read_kept_distances(cut), spectral::error);
+}
+
+// The K largest distances with the ties of the K-th, counted in pairs;
+// everything while they weigh less than K.
+TEST(FarthestKept, KeepsTheKLargestWithTheTiesOfTheKth) {
+  struct keep_case {
+    std::vector<kept_distance> kept;
+    std::uint64_t k;
+    std::vector<kept_distance> left;
+  };
+  const std::vector<keep_case> cases = {
+      {{{1, 1}, {3, 1}, {2, 1}, {2, 1}}, 2, {{3, 1}, {2, 1}, {2, 1}}},
+      {{{1, 5}, {3, 1}}, 2, {{3, 1}, {1, 5}}},
+      {{{1, 1}, {0, 4}}, 9, {{1, 1}, {0, 4}}},
+      {{{4, 3}, {3, 1}}, 3, {{4, 3}}},
+  };
+  for (const keep_case& c : cases) {
+    std::vector<kept_distance> kept = c.kept;
+    keep_farthest(kept, c.k);
+    EXPECT_EQ(kept, c.left) << "K " << c.k;
+  }
+}
 
 TEST(SplitWireLayouts, LabelsArePlaceNumberAndForm) {
   bytes out;
