@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <limits>
 #include <memory>
 #include <utility>
 #include <vector>
@@ -28,6 +29,14 @@ class kd_index {
   // The double distance from g to its nearest other graph (infinity when g
   // is alone); thread-safe.
   double nearest_other(std::size_t g) const;
+  // The least double distance from g to a graph at a double distance above
+  // beyond >= 0 (so never g itself, nor a graph of g's row) and below
+  // `under` (infinity when there is none); thread-safe.  With beyond =
+  // floor + slack() every graph at exact distance <= floor is passed over,
+  // and the graph found lies above the floor.  A finite `under` prunes the
+  // search: the query ends as soon as no nearer graph can be found.
+  double nearest_beyond(std::size_t g, double beyond,
+                        double under = std::numeric_limits<double>::infinity()) const;
   // Every graph once, class by class in each tree's order: queries in this
   // order walk the trees along neighbouring paths.
   std::vector<std::uint32_t> search_order() const;
@@ -42,6 +51,10 @@ class kd_index {
                     const char* label = nullptr) const;
 
  private:
+  // pairs_within with the join trees holding their rows as `value`.
+  template <typename value>
+  void join_classes(double radius, int threads, task_share share,
+                    const std::function<void(std::uint32_t, std::uint32_t, int)>& found, const char* label) const;
   struct tree;
   const search_points& table_;
   std::unique_ptr<tree> tree_;
