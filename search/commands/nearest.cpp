@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cmath>
 #include <cstring>
 
 #include "commands/member_pairs.h"
@@ -70,34 +71,34 @@ class table_candidates : public nearest_candidates {
   // the search only needs an estimate (search_nearest widens the radius
   // until the pairs surely in suffice, whatever it started from).  At 10
   // vertices this asks 64 count groups, not 12 million.
+  //
+  // With a floor of 0 or more the pairs within a group (at 0) are not
+  // wanted: each graph counts at its nearest other group above the floor
+  // (kd_index::nearest_beyond, beyond = floor + slack: every group at
+  // exact distance <= floor is passed over, so the cospectral mates, a few
+  // float roundings apart in double, never make the estimate, and the
+  // radius search starts near the first pairs wanted, not at the floor).
+  // A query that must reach its far nearest costs most, and only the
+  // least values matter, so a pilot of every pilot_stride-th sampled group
+  // is asked first, and the others only below twice the pilot's estimate.
+  // Should the pilot have fallen short, the estimate is that bound.
   double nearest_distance(std::uint64_t count) override {
     const std::size_t stride = sample_stride(count);
-    const row_share rows((groups_.size() + stride - 1) / stride, share_);
-    std::vector<double> mine(rows.count());
-    spectral::console::progress_meter shown(index_.progress(), "nearest neighbours", mine.size());
-    const std::vector<std::uint32_t> order = index_.search_order();
+    const sample groups{row_share((groups_.size() + stride - 1) / stride, share_), index_.search_order(), stride};
     count = (count + stride - 1) / stride;
-    // With a floor of 0 or more the pairs within a group (at 0) are not
-    // wanted: each graph counts at its nearest other group, and only when
-    // that lies above the floor (the radius search then starts near the
-    // first pairs wanted, not at the floor).
-    const bool floored = !(0 > floor_);
+    spectral::console::progress_meter shown(index_.progress(), "nearest neighbours", groups.rows.count());
+    if (!(0 > floor_)) return nearest_above_floor(groups, count, shown);
+    std::vector<double> mine(groups.rows.count());
     for_each_range(threads_, mine.size(), 1024, [&](std::size_t first, std::size_t last, int) {
       for (std::size_t k = first; k < last; ++k) {
-        const std::uint32_t g = order[rows.row(k) * stride];
-        mine[k] = groups_.group_size(g) > 1 && !floored ? 0.0 : index_.nearest_other(g);
+        const std::uint32_t g = groups.at(k);
+        mine[k] = groups_.group_size(g) > 1 ? 0.0 : index_.nearest_other(g);
       }
     }, &shown);
-    // Every graph of a group has its nearest other at 0, or with a floor
-    // at the group's nearest other group.
+    // Every graph of a group has its nearest other at 0.
     for (std::size_t k = 0, held_rows = mine.size(); k < held_rows; ++k) {
-      const std::uint64_t m = groups_.group_size(order[rows.row(k) * stride]);
-      const double nearest = floored ? mine[k] : 0.0;
-      if (m > 1) mine.insert(mine.end(), static_cast<std::size_t>(std::min(m, count) - 1), nearest);
-    }
-    if (floored) {
-      const long double floor = floor_;
-      mine.erase(std::remove_if(mine.begin(), mine.end(), [floor](double d) { return !(d > floor); }), mine.end());
+      const std::uint64_t m = groups_.group_size(groups.at(k));
+      if (m > 1) mine.insert(mine.end(), static_cast<std::size_t>(std::min(m, count) - 1), 0.0);
     }
     return least_over_ranks(std::move(mine), count, ranks_);
   }
@@ -105,6 +106,44 @@ class table_candidates : public nearest_candidates {
   std::vector<table_pair> held;
 
  private:
+  // This rank's share of the sampled groups: the k-th is at(k).
+  struct sample {
+    row_share rows;
+    std::vector<std::uint32_t> order;  // the index's search order
+    std::size_t stride;
+    std::uint32_t at(std::size_t k) const { return order[rows.row(k) * stride]; }
+  };
+
+  // nearest_distance with a floor of 0 or more (see there): the pilot,
+  // then the rest below twice its estimate.
+  double nearest_above_floor(const sample& groups, std::uint64_t count, spectral::console::progress_meter& shown) {
+    const double beyond = static_cast<double>(floor_) + groups_.slack();
+    std::uint64_t asked = 0;  // queries done, for the meter
+    // The sampled groups from, from + step, ... each as often as it has
+    // graphs (up to count), at its nearest other group in (beyond, under).
+    const auto nearest_above = [&](std::size_t from, std::size_t step, double under, std::vector<double>& out) {
+      const std::size_t held = groups.rows.count();
+      const std::size_t many = from < held ? (held - from + step - 1) / step : 0;
+      std::vector<double> found(many);
+      for_each_range(threads_, many, 1024, [&](std::size_t first, std::size_t last, int) {
+        for (std::size_t k = first; k < last; ++k) {
+          found[k] = index_.nearest_beyond(groups.at(from + k * step), beyond, under);
+        }
+      }, &shown, asked);
+      asked += many;
+      for (std::size_t k = 0; k < many; ++k) {
+        const std::uint64_t m = groups_.group_size(groups.at(from + k * step));
+        out.insert(out.end(), static_cast<std::size_t>(std::min(m, count)), found[k]);
+      }
+    };
+    std::vector<double> mine;
+    nearest_above(0, pilot_stride, std::numeric_limits<double>::infinity(), mine);
+    const double under = 2 * least_over_ranks(mine, (count + pilot_stride - 1) / pilot_stride, ranks_);
+    for (std::size_t from = 1; from < pilot_stride; ++from) nearest_above(from, pilot_stride, under, mine);
+    const double estimate = least_over_ranks(std::move(mine), count, ranks_);
+    return std::isfinite(estimate) ? estimate : under;
+  }
+
   // 1 (every group) unless there are at least twice sampled_per_count *
   // count groups.
   std::size_t sample_stride(std::uint64_t count) const {
@@ -112,6 +151,7 @@ class table_candidates : public nearest_candidates {
     return groups_.size() >= 2 * sample ? static_cast<std::size_t>(groups_.size() / sample) : 1;
   }
   static constexpr std::uint64_t sampled_per_count = 64;
+  static constexpr std::size_t pilot_stride = 4;
 
   // A worker's group pairs are cut down to those that may count once
   // there are this many, and again at twice as many as were left.

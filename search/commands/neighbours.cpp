@@ -39,11 +39,6 @@ nearest_mates nearest_of(const search_points& table, const kd_index& index, std:
   return answer;
 }
 
-// More than the distance of any two graphs: every eigenvalue of A, L, Q or
-// S on n <= 62 vertices lies in [-(n - 1), 2 (n - 1)], so two spectra
-// differ by at most n * 3 (n - 1) in the sum of |x_p - y_p|.
-constexpr double any_distance = 3.0 * 62 * 61 + 1;
-
 // The nearest other graphs above the floor, among those within radius.
 nearest_mates nearest_within(const search_points& table, std::size_t g, long double floor,
                              const std::vector<std::pair<std::uint32_t, double>>& found) {
@@ -61,17 +56,22 @@ nearest_mates nearest_within(const search_points& table, std::size_t g, long dou
   return answer;
 }
 
+// Let rough be the least double distance s_h > beyond = max(floor, 0) +
+// slack of a graph h (nearest_beyond).  Then h's exact distance is above the floor
+// (d_h >= s_h - slack), so the least exact distance d* above the floor is
+// at most rough + slack, and every graph at d* or nearer lies at s <= d* +
+// slack <= rough + 2 slack: the graphs within that radius hold the
+// answer, and the exact distance decides among them.  With no such h
+// every other graph lies at s <= beyond, within beyond + 2 slack.  One
+// nearest query and one radius query, where doubling a radius up from
+// the floor took a radius query for every doubling.
 nearest_mates nearest_above(const search_points& table, const kd_index& index, std::size_t g, long double floor,
                             std::vector<std::pair<std::uint32_t, double>>& found) {
-  double radius = std::max(static_cast<double>(floor), 0.0) + 2 * table.slack();
-  for (;;) {
-    index.within(g, radius, found);
-    std::sort(found.begin(), found.end());
-    nearest_mates answer = nearest_within(table, g, floor, found);
-    if (found.size() >= table.size() || radius > any_distance) return answer;
-    if (!answer.mates.empty() && answer.distance + table.slack() < radius) return answer;
-    radius = radius > 0 ? 2 * radius : 1e-6;
-  }
+  const double beyond = std::max(static_cast<double>(floor), 0.0) + table.slack();
+  const double rough = index.nearest_beyond(g, beyond);
+  index.within(g, (std::isfinite(rough) ? rough : beyond) + 2 * table.slack(), found);
+  std::sort(found.begin(), found.end());
+  return nearest_within(table, g, floor, found);
 }
 
 }  // namespace

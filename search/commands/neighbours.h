@@ -30,10 +30,9 @@ struct nearest_mates {
 
 // The nearest other graphs in the table of each of `graphs` (table
 // indices), in their order; label (if any) names the progress shown.  With
-// a floor (--min), the nearest at exact distance above it: the radius is
-// doubled from the floor until the best distance found, plus the slack,
-// lies within it (every graph nearer is then within it too) or the radius
-// holds every graph.
+// a floor (--min), the nearest at exact distance above it: the nearest
+// graph at a double distance beyond the floor and the slack bounds that
+// distance, and one radius query from it holds every graph at it.
 std::vector<nearest_mates> nearest_mates_of(const search_points& table, const kd_index& index,
                                             const std::vector<std::uint32_t>& graphs, int threads,
                                             const char* label,

@@ -42,6 +42,8 @@ class equal_spectra : public search_points {
   long double distance(std::size_t a, std::size_t b) const override {
     return table_.distance(representative(a), representative(b));
   }
+  const float* float_rows() const override { return table_.float_rows(); }
+  std::size_t float_row_of(std::size_t group) const override { return table_.float_row_of(representative(group)); }
 
   // The table's graphs of a group, by increasing index (place).
   const std::uint32_t* members(std::size_t group) const { return members_.data() + first_[group]; }

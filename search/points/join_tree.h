@@ -1,6 +1,12 @@
 // Every pair of points within an L1 radius, each pair once, by a dual-tree
 // walk: two boxes farther apart than the radius are dropped with all their
 // pairs at once, and each pair is met once rather than from both ends.
+//
+// The tree copies its points' rows once, in its own order, as doubles or,
+// when the points hold their rows as floats (search_points::float_rows),
+// as those floats: every coordinate is widened to double before it is
+// used, so a float copy gives the same distances and bounds, bit for bit,
+// in half the memory.
 #ifndef SPECTRAL_SEARCH_POINTS_JOIN_TREE_H
 #define SPECTRAL_SEARCH_POINTS_JOIN_TREE_H
 
@@ -20,25 +26,30 @@ namespace spectral::search {
 // no pair whose double distance is below radius.
 constexpr double box_margin = 1e-9;
 
+// A share of the walk: the pairs between two nodes.
+struct join_task {
+  std::uint32_t first;
+  std::uint32_t second;
+};
+
+// How far apart two sets of points are, at least: the walk's pruning.
+// With spread >= 0 every point of a and every point of b have coordinate
+// sums within spread of each other (graphs of one trace class), which
+// tightens the bound (see box_gap).
+struct join_limits {
+  double radius;
+  double spread;
+};
+
+// value: the type the rows are held in, float or double.
+template <typename value>
 class join_tree {
  public:
+  using task = join_task;
+  using limits = join_limits;
   // A tree over the rows of points named by ids (copied once, in the
-  // tree's order).
+  // tree's order); with value float, points must hold float rows.
   join_tree(const search_points& points, std::vector<std::uint32_t> ids);
-
-  // A share of the walk: the pairs between two nodes.
-  struct task {
-    std::uint32_t first;
-    std::uint32_t second;
-  };
-  // How far apart two sets of points are, at least: the walk's pruning.
-  // With spread >= 0 every point of a and every point of b have
-  // coordinate sums within spread of each other (graphs of one trace
-  // class), which tightens the bound (see box_gap).
-  struct limits {
-    double radius;
-    double spread;
-  };
   // The walk from the roots of a and b (a == b: the pairs within one
   // tree) cut into tasks of at most about `grain` points a side, in a fixed
   // order.
@@ -57,9 +68,9 @@ class join_tree {
     std::uint32_t right;
   };
   std::uint32_t build(std::uint32_t begin, std::uint32_t end, std::vector<std::uint32_t>& order);
-  const double* point(std::uint32_t k) const { return values_.data() + static_cast<std::size_t>(k) * dimension_; }
-  const double* low(std::uint32_t n) const { return bounds_.data() + static_cast<std::size_t>(n) * 2 * dimension_; }
-  const double* high(std::uint32_t n) const { return low(n) + dimension_; }
+  const value* point(std::uint32_t k) const { return values_.data() + static_cast<std::size_t>(k) * dimension_; }
+  const value* low(std::uint32_t n) const { return bounds_.data() + static_cast<std::size_t>(n) * 2 * dimension_; }
+  const value* high(std::uint32_t n) const { return low(n) + dimension_; }
   // Whether every point of node m of this tree lies at least the radius
   // from every point of node n of other.
   bool apart(std::uint32_t m, const join_tree& other, std::uint32_t n, limits within) const;
@@ -75,11 +86,14 @@ class join_tree {
   void descend(std::uint32_t m, const join_tree& other, std::uint32_t n, bool same, limits within, Found& found) const;
 
   int dimension_;
-  std::vector<double> values_;  // in the tree's order
+  std::vector<value> values_;  // in the tree's order
   std::vector<std::uint32_t> ids_;
-  std::vector<node> nodes_;     // nodes_[0] is the root
-  std::vector<double> bounds_;  // each node's least and greatest coordinates
+  std::vector<node> nodes_;    // nodes_[0] is the root
+  std::vector<value> bounds_;  // each node's least and greatest coordinates
 };
+
+extern template class join_tree<float>;
+extern template class join_tree<double>;
 
 // A lower bound on the L1 distance of any point of box [alo, ahi] to any
 // of box [blo, bhi].  With a = sum over p of max(alo - bhi, 0) (where the
@@ -89,15 +103,15 @@ class join_tree {
 // the positive differences less the difference of the sums, is also at
 // least 2 max(a, b) - spread, up to twice as much.  No branches: at most
 // one of each coordinate's two terms is not zero.
-template <int dim>
-inline double box_gap(const double* alo, const double* ahi, const double* blo, const double* bhi, int dimension,
+template <int dim, typename value>
+inline double box_gap(const value* alo, const value* ahi, const value* blo, const value* bhi, int dimension,
                       double spread) {
   const int n = dim > 0 ? dim : dimension;
   double above = 0;
   double below = 0;
   for (int p = 0; p < n; ++p) {
-    above += std::max(alo[p] - bhi[p], 0.0);
-    below += std::max(blo[p] - ahi[p], 0.0);
+    above += std::max(static_cast<double>(alo[p]) - static_cast<double>(bhi[p]), 0.0);
+    below += std::max(static_cast<double>(blo[p]) - static_cast<double>(ahi[p]), 0.0);
   }
   const double both = above + below;
   if (spread < 0) return both;
@@ -107,32 +121,33 @@ inline double box_gap(const double* alo, const double* ahi, const double* blo, c
 // The pair distance with the dimension fixed at compile time (dim > 0) or
 // at run time (dim == 0): summed in coordinate order in two halves, which
 // any order of summation allows (spectra_table.h).
-template <int dim>
-inline double l1_distance(const double* x, const double* y, int dimension) {
+template <int dim, typename value>
+inline double l1_distance(const value* x, const value* y, int dimension) {
   const int n = dim > 0 ? dim : dimension;
   double even = 0;
   double odd = 0;
   int p = 0;
   for (; p + 1 < n; p += 2) {
-    even += std::fabs(x[p] - y[p]);
-    odd += std::fabs(x[p + 1] - y[p + 1]);
+    even += std::fabs(static_cast<double>(x[p]) - static_cast<double>(y[p]));
+    odd += std::fabs(static_cast<double>(x[p + 1]) - static_cast<double>(y[p + 1]));
   }
-  if (p < n) even += std::fabs(x[p] - y[p]);
+  if (p < n) even += std::fabs(static_cast<double>(x[p]) - static_cast<double>(y[p]));
   return even + odd;
 }
 
+template <typename value>
 template <int dim, typename Found>
-void join_tree::leaves(std::uint32_t m, const join_tree& other, std::uint32_t n, bool same, limits within,
+void join_tree<value>::leaves(std::uint32_t m, const join_tree& other, std::uint32_t n, bool same, limits within,
                        Found& found) const {
   const node& a = nodes_[m];
   const node& b = other.nodes_[n];
-  const double* blo = other.low(n);
-  const double* bhi = other.high(n);
+  const value* blo = other.low(n);
+  const value* bhi = other.high(n);
   const int dimension = dimension_;
   const double radius = within.radius;
   const double limit = radius + box_margin;
   for (std::uint32_t i = a.begin; i < a.end; ++i) {
-    const double* x = point(i);
+    const value* x = point(i);
     // The point against the other leaf's box first.
     if (box_gap<dim>(x, x, blo, bhi, dimension, within.spread) >= limit) continue;
     for (std::uint32_t j = same ? i + 1 : b.begin; j < b.end; ++j) {
@@ -141,8 +156,9 @@ void join_tree::leaves(std::uint32_t m, const join_tree& other, std::uint32_t n,
   }
 }
 
+template <typename value>
 template <int dim, typename Found>
-void join_tree::descend(std::uint32_t m, const join_tree& other, std::uint32_t n, bool same, limits within,
+void join_tree<value>::descend(std::uint32_t m, const join_tree& other, std::uint32_t n, bool same, limits within,
                         Found& found) const {
   if (box_gap<dim>(low(m), high(m), other.low(n), other.high(n), dimension_, within.spread) >=
       within.radius + box_margin) {
@@ -165,21 +181,23 @@ void join_tree::descend(std::uint32_t m, const join_tree& other, std::uint32_t n
   }
 }
 
+template <typename value>
 template <int dim, typename Found>
-void join_tree::walk_fixed(const join_tree& a, const join_tree& b, task t, limits within, Found& found) {
+void join_tree<value>::walk_fixed(const join_tree& a, const join_tree& b, task t, limits within, Found& found) {
   if constexpr (dim > 16) {
-    a.descend<0>(t.first, b, t.second, &a == &b && t.first == t.second, within, found);
+    a.template descend<0>(t.first, b, t.second, &a == &b && t.first == t.second, within, found);
   } else {
     if (a.dimension_ != dim) {
       walk_fixed<dim + 1>(a, b, t, within, found);
       return;
     }
-    a.descend<dim>(t.first, b, t.second, &a == &b && t.first == t.second, within, found);
+    a.template descend<dim>(t.first, b, t.second, &a == &b && t.first == t.second, within, found);
   }
 }
 
+template <typename value>
 template <typename Found>
-void join_tree::walk(const join_tree& a, const join_tree& b, task t, limits within, Found&& found) {
+void join_tree<value>::walk(const join_tree& a, const join_tree& b, task t, limits within, Found&& found) {
   walk_fixed<1>(a, b, t, within, found);
 }
 

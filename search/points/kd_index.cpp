@@ -18,18 +18,42 @@ namespace spectral::search {
 
 namespace {
 
-// One trace class's points, copied next to each other, as nanoflann's data
-// source.
+// One trace class's points as nanoflann's data source: a copy of their
+// double rows next to each other, or, when the table holds its rows as
+// floats, those floats read in place (point k is float row rows[k]).  A
+// float widened to double is the value row() gives, so both read the same
+// coordinates, build the same tree and find the same distances; in place
+// the tree holds 8 bytes a point (its positions and the row numbers)
+// rather than 8 a coordinate.
 struct class_source {
-  const double* values = nullptr;  // count rows of dim values
+  const double* values = nullptr;  // count rows of dim values, or null
+  const float* floats = nullptr;   // the table's float rows, or null
+  const std::uint32_t* rows = nullptr;
   std::size_t count = 0;
   std::size_t dim = 0;
   std::size_t kdtree_get_point_count() const { return count; }
-  double kdtree_get_pt(std::size_t k, std::size_t p) const { return values[k * dim + p]; }
+  double kdtree_get_pt(std::size_t k, std::size_t p) const {
+    return floats != nullptr ? static_cast<double>(floats[static_cast<std::size_t>(rows[k]) * dim + p])
+                             : values[k * dim + p];
+  }
   template <typename box>
   bool kdtree_get_bbox(box&) const {
     return false;
   }
+};
+
+// nanoflann's result set for the nearest point at a double distance above
+// `beyond` and below `best`: nearer points are passed over, and the search
+// prunes on the best distance found so far.
+struct nearest_beyond_set {
+  double beyond;
+  double best;
+  bool addPoint(double distance, std::uint32_t) {
+    if (distance > beyond && distance < best) best = distance;
+    return true;
+  }
+  double worstDist() const { return best; }
+  bool full() const { return true; }
 };
 
 using metric = nanoflann::L1_Adaptor<double, class_source, double>;
@@ -88,6 +112,8 @@ class class_tree {
   virtual std::size_t nearest(const double* query, std::size_t most, std::uint32_t* indices,
                               double* distances) const = 0;
   virtual void nearest_within(const double* query, margin_result& result) const = 0;
+  // The least distance above beyond and below under (infinity: none).
+  virtual double nearest_beyond(const double* query, double beyond, double under) const = 0;
   // The tree's positions of its points (nanoflann's vAcc).
   virtual std::vector<std::uint32_t>& positions() = 0;
 };
@@ -111,6 +137,11 @@ class fixed_tree : public class_tree {
   }
   void nearest_within(const double* query, margin_result& result) const override {
     index_.findNeighbors(result, query, exact_search);
+  }
+  double nearest_beyond(const double* query, double beyond, double under) const override {
+    nearest_beyond_set result{beyond, under};
+    index_.findNeighbors(result, query, exact_search);
+    return result.best < under ? result.best : std::numeric_limits<double>::infinity();
   }
   std::vector<std::uint32_t>& positions() override { return index_.vAcc; }
 
@@ -149,6 +180,7 @@ struct kd_index::tree {
     std::int64_t greatest = 0;  // greatest S
     std::vector<std::uint32_t> graphs;  // local index -> graph
     std::vector<double> values;         // their rows, once the trees are built
+    std::vector<std::uint32_t> rows;    // or their float rows' numbers
     class_source source;
     std::unique_ptr<class_tree> index;
   };
@@ -186,30 +218,47 @@ struct kd_index::tree {
 
   void build_tree(trace_class& k) {
     const std::size_t dim = static_cast<std::size_t>(dimension);
-    {
+    const float* floats = points.float_rows();
+    if (floats != nullptr) {
+      k.rows.resize(k.graphs.size());
+      for (std::size_t l = 0; l < k.graphs.size(); ++l) {
+        k.rows[l] = static_cast<std::uint32_t>(points.float_row_of(k.graphs[l]));
+      }
+      k.source = class_source{nullptr, floats, k.rows.data(), k.graphs.size(), dim};
+    } else {
       k.values.resize(k.graphs.size() * dim);
       for (std::size_t l = 0; l < k.graphs.size(); ++l) {
         points.row(k.graphs[l], k.values.data() + l * dim);
       }
-      k.source = class_source{k.values.data(), k.graphs.size(), dim};
-      k.index = tree_of_dimension<1>(static_cast<int>(dim), k.source);
-      // The points in the tree's order, so that a leaf's points lie next
-      // to each other: the tree keeps positions in its vAcc, which becomes
-      // the identity.
+      k.source = class_source{k.values.data(), nullptr, nullptr, k.graphs.size(), dim};
+    }
+    k.index = tree_of_dimension<1>(static_cast<int>(dim), k.source);
+    put_in_tree_order(k);
+  }
+
+  // The points in the tree's order, so that a leaf's points lie next to
+  // each other (a copy) or are named next to each other (in place): the
+  // tree keeps positions in its vAcc, which becomes the identity.
+  void put_in_tree_order(trace_class& k) const {
+    const std::size_t dim = static_cast<std::size_t>(dimension);
+    std::vector<std::uint32_t>& positions = k.index->positions();
+    std::vector<std::uint32_t> ordered_graphs(k.graphs.size());
+    for (std::size_t at = 0; at < k.graphs.size(); ++at) ordered_graphs[at] = k.graphs[positions[at]];
+    if (!k.rows.empty()) {
+      std::vector<std::uint32_t> ordered_rows(k.rows.size());
+      for (std::size_t at = 0; at < k.rows.size(); ++at) ordered_rows[at] = k.rows[positions[at]];
+      k.rows.swap(ordered_rows);
+      k.source.rows = k.rows.data();
+    } else {
       std::vector<double> ordered(k.values.size());
-      std::vector<std::uint32_t> ordered_graphs(k.graphs.size());
-      std::vector<std::uint32_t>& positions = k.index->positions();
       for (std::size_t at = 0; at < k.graphs.size(); ++at) {
-        const std::size_t from = positions[at];
-        std::copy_n(k.values.data() + from * static_cast<std::size_t>(dim), dim,
-                    ordered.data() + at * static_cast<std::size_t>(dim));
-        ordered_graphs[at] = k.graphs[from];
-        positions[at] = static_cast<std::uint32_t>(at);
+        std::copy_n(k.values.data() + positions[at] * dim, dim, ordered.data() + at * dim);
       }
       k.values.swap(ordered);
-      k.graphs.swap(ordered_graphs);
       k.source.values = k.values.data();
     }
+    for (std::size_t at = 0; at < positions.size(); ++at) positions[at] = static_cast<std::uint32_t>(at);
+    k.graphs.swap(ordered_graphs);
   }
 
   // A lower bound on the double distance from graph g to any graph of the
@@ -273,8 +322,8 @@ namespace {
 struct class_tasks {
   std::size_t first;
   std::size_t second;
-  join_tree::limits within;
-  std::vector<join_tree::task> nodes;
+  join_limits within;
+  std::vector<join_task> nodes;
 };
 
 }  // namespace
@@ -289,6 +338,17 @@ struct class_tasks {
 void kd_index::pairs_within(double radius, int threads, task_share share,
                             const std::function<void(std::uint32_t, std::uint32_t, int)>& found,
                             const char* label) const {
+  if (table_.float_rows() != nullptr) {
+    join_classes<float>(radius, threads, share, found, label);
+  } else {
+    join_classes<double>(radius, threads, share, found, label);
+  }
+}
+
+template <typename value>
+void kd_index::join_classes(double radius, int threads, task_share share,
+                            const std::function<void(std::uint32_t, std::uint32_t, int)>& found,
+                            const char* label) const {
   const std::vector<tree::trace_class>& classes = tree_->classes;
   const double slack = tree_->slack;
   // Two classes are joined when their traces may lie within the radius.
@@ -296,9 +356,9 @@ void kd_index::pairs_within(double radius, int threads, task_share share,
     const std::int64_t gap = y.least > x.greatest ? y.least - x.greatest : (x.least > y.greatest ? x.least - y.greatest : 0);
     return static_cast<double>(gap) / static_cast<double>(ticks_per_unit) - slack < radius;
   };
-  std::vector<std::unique_ptr<join_tree>> trees(classes.size());
-  const auto tree_of = [&](std::size_t k) -> const join_tree& {
-    if (!trees[k]) trees[k] = std::make_unique<join_tree>(table_, classes[k].graphs);
+  std::vector<std::unique_ptr<join_tree<value>>> trees(classes.size());
+  const auto tree_of = [&](std::size_t k) -> const join_tree<value>& {
+    if (!trees[k]) trees[k] = std::make_unique<join_tree<value>>(table_, classes[k].graphs);
     return *trees[k];
   };
   // The pass's steps: the pairs of graphs of the class pairs joined, a
@@ -321,33 +381,33 @@ void kd_index::pairs_within(double radius, int threads, task_share share,
   std::uint64_t numbered = 0;  // tasks numbered so far, over every share
   std::uint64_t done = 0;      // steps of the classes walked
   std::vector<class_tasks> mine;
-  std::vector<std::pair<std::size_t, join_tree::task>> work;  // (class pair, nodes)
+  std::vector<std::pair<std::size_t, join_task>> work;  // (class pair, nodes)
   for (std::size_t c = 0; c < classes.size(); ++c) {
     mine.clear();
     for (std::size_t e = c; e < classes.size() && near(classes[c], classes[e]); ++e) {
       // Within one class every coordinate sum is the trace, up to the
       // class's spread of traces and the slack (search_points.h).
-      const join_tree::limits within{
+      const join_limits within{
           radius, c == e ? static_cast<double>(classes[c].greatest - classes[c].least) /
                                    static_cast<double>(ticks_per_unit) + slack
                          : -1.0};
       class_tasks pair{c, e, within, {}};
       // Tasks of up to 2048 points a side: small enough to share among
       // threads, large enough that their number stays small.
-      for (const join_tree::task t : join_tree::tasks(tree_of(c), tree_of(e), within, 2048)) {
+      for (const join_task t : join_tree<value>::tasks(tree_of(c), tree_of(e), within, 2048)) {
         if (share.holds(numbered++)) pair.nodes.push_back(t);
       }
       mine.push_back(std::move(pair));
     }
     work.clear();
     for (std::size_t p = 0; p < mine.size(); ++p) {
-      for (const join_tree::task t : mine[p].nodes) work.emplace_back(p, t);
+      for (const join_task t : mine[p].nodes) work.emplace_back(p, t);
     }
     std::atomic<std::size_t> walked{0};
     for_each_range(threads, work.size(), 1, [&](std::size_t first, std::size_t last, int worker) {
       for (std::size_t t = first; t < last; ++t) {
         const class_tasks& pair = mine[work[t].first];
-        join_tree::walk(*trees[pair.first], *trees[pair.second], work[t].second, pair.within,
+        join_tree<value>::walk(*trees[pair.first], *trees[pair.second], work[t].second, pair.within,
                         [&](std::uint32_t a, std::uint32_t b) { found(std::min(a, b), std::max(a, b), worker); });
       }
       const std::size_t now = walked += last - first;
@@ -429,6 +489,29 @@ void kd_index::nearest_within(std::size_t g, double margin, found_list& found) c
     return;
   }
   result.finish();
+}
+
+double kd_index::nearest_beyond(std::size_t g, double beyond, double under) const {
+  tree_->build_trees();
+  std::vector<double> row(static_cast<std::size_t>(table_.dimension()));
+  table_.row(g, row.data());
+  const std::size_t own = tree_->class_of[g];
+  const std::vector<tree::trace_class>& classes = tree_->classes;
+  const std::int64_t s = table_.trace_ticks(g);
+  double best = std::min(under, classes[own].index->nearest_beyond(row.data(), beyond, under));
+  // The other classes outwards, alternating sides by their bound, while a
+  // class could still hold a nearer graph.
+  std::size_t down = own;
+  std::size_t up = own + 1;
+  for (;;) {
+    const double below = down > 0 ? tree_->bound_at(s, classes[down - 1]) : std::numeric_limits<double>::infinity();
+    const double above = up < classes.size() ? tree_->bound_at(s, classes[up]) : std::numeric_limits<double>::infinity();
+    const bool take_below = below <= above;
+    if (!((take_below ? below : above) < best)) break;
+    const tree::trace_class& k = take_below ? classes[--down] : classes[up++];
+    best = std::min(best, k.index->nearest_beyond(row.data(), beyond, best));
+  }
+  return best < under ? best : std::numeric_limits<double>::infinity();
 }
 
 }  // namespace spectral::search

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <limits>
 #include <memory>
 #include <utility>
 #include <vector>
@@ -34,6 +35,14 @@ class kd_index {
   // graph (g itself included), as (graph, double distance) in no set
   // order; none when g is alone.  Thread-safe.
   void nearest_within(std::size_t g, double margin, std::vector<std::pair<std::uint32_t, double>>& found) const;
+  // The least double distance from g to a graph at a double distance above
+  // beyond >= 0 (so never g itself, nor a graph of g's row) and below
+  // `under` (infinity when there is none); thread-safe.  With beyond =
+  // floor + slack() every graph at exact distance <= floor is passed over,
+  // and the graph found lies above the floor.  A finite `under` prunes the
+  // search: the query ends as soon as no nearer graph can be found.
+  double nearest_beyond(std::size_t g, double beyond,
+                        double under = std::numeric_limits<double>::infinity()) const;
   // Every graph once, class by class in each tree's order: queries in this
   // order walk the trees along neighbouring paths.
   std::vector<std::uint32_t> search_order() const;
@@ -55,6 +64,10 @@ class kd_index {
   spectral::console::progress_board* progress() const { return progress_; }
 
  private:
+  // pairs_within with the join trees holding their rows as `value`.
+  template <typename value>
+  void join_classes(double radius, int threads, task_share share,
+                    const std::function<void(std::uint32_t, std::uint32_t, int)>& found, const char* label) const;
   struct tree;
   const search_points& table_;
   std::unique_ptr<tree> tree_;

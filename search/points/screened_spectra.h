@@ -50,6 +50,7 @@ class screened_spectra : public search_points {
   // Computes the two exact spectra first where they are not yet known;
   // throws spectral::error naming the graph should one fail.
   long double distance(std::size_t a, std::size_t b) const override;
+  const float* float_rows() const override { return rows_.data(); }
   // How many exact spectra have been computed so far.
   std::size_t exact_count() const { return exact_count_.load(); }
 

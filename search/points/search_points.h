@@ -29,6 +29,12 @@ class search_points {
   virtual double slack() const = 0;
   // The distance tools' distance of two graphs, bit for bit; thread-safe.
   virtual long double distance(std::size_t a, std::size_t b) const = 0;
+  // When every row is held as floats (row() widens them, exactly): the
+  // first of them, row r at float_rows() + r * dimension(), so that a tree
+  // may read them in place instead of keeping a double copy; null
+  // otherwise.  Graph g's row is float_row_of(g).
+  virtual const float* float_rows() const { return nullptr; }
+  virtual std::size_t float_row_of(std::size_t graph) const { return graph; }
 };
 
 }  // namespace spectral::search

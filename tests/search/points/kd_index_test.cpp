@@ -107,6 +107,32 @@ void check_against_all_pairs(const search_points& table, const kd_index& index) 
   }
 }
 
+// nearest_beyond(g, beyond, under) is the least double distance in
+// (beyond, under) from g: a graph at it exists, and none lies surely
+// inside the interval and surely nearer.  neighbours --min decides its
+// one radius query on it.
+void check_nearest_beyond(const search_points& table, const kd_index& index) {
+  const double tolerance = std::max(1e-9, table.slack());
+  const double none = std::numeric_limits<double>::infinity();
+  for (std::size_t g = 0; g < table.size(); ++g) {
+    for (const auto& [beyond, under] : {std::pair{tolerance, none}, std::pair{0.5, none}, std::pair{2.0, 3.5}}) {
+      const double found = index.nearest_beyond(g, beyond, under);
+      bool at_it = false;
+      for (std::size_t h = 0; h < table.size(); ++h) {
+        const double d = static_cast<double>(table.distance(g, h));
+        if (h != g && d > beyond + tolerance && d < under - tolerance) {
+          EXPECT_LE(found, d + tolerance) << g << " " << h << " beyond " << beyond;
+        }
+        at_it = at_it || std::fabs(d - found) <= tolerance;
+      }
+      if (std::isinf(found)) continue;
+      EXPECT_GT(found, beyond) << g;
+      EXPECT_LT(found, under) << g;
+      EXPECT_TRUE(at_it) << g << " beyond " << beyond << ": no graph at " << found;
+    }
+  }
+}
+
 spectra_table table_of(const search_test::scratch& dir, const std::string& graph6_lines, matrix_kind kind,
                        graph_names& names) {
   dir.write("graphs.g6", graph6_lines);
@@ -125,6 +151,7 @@ TEST(KdIndex, MixedOrdersAndRepeatsMatchAllPairs) {
     ASSERT_GT(table.size(), 240U);
     const kd_index index(table);
     check_against_all_pairs(table, index);
+    check_nearest_beyond(table, index);
     check_join_against_all_pairs(table, index, 1);
     check_join_against_all_pairs(table, index, 3);
   }
@@ -152,8 +179,12 @@ TEST(KdIndex, ScreenedSpectraSearchLikeTheExactOnes) {
     EXPECT_EQ(screened.exact_count(), 0U);
     EXPECT_EQ(screened.distance(3, 7), exact.distance(3, 7));
     EXPECT_EQ(screened.exact_count(), 2U);
+    // The trees read the float rows in place, and the join copies them as
+    // floats: the same points as the double rows they widen to.
+    ASSERT_NE(screened.float_rows(), nullptr);
     const kd_index index(screened);
     check_against_all_pairs(screened, index);
+    check_nearest_beyond(screened, index);
     check_join_against_all_pairs(screened, index, 2);
     for (std::size_t a = 0; a < exact.size(); a += 7) {
       for (std::size_t b = 0; b < exact.size(); ++b) {
@@ -170,6 +201,7 @@ TEST(KdIndex, OneGraphAloneAndTwoCopies) {
     const spectra_table table = table_of(dir, lines, matrix_kind::signless_laplacian, names);
     const kd_index index(table);
     check_against_all_pairs(table, index);
+    check_nearest_beyond(table, index);
     check_join_against_all_pairs(table, index, 2);
   }
 }
