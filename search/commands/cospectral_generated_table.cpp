@@ -61,12 +61,13 @@ class record_arena {
     for (std::size_t b = 0; b < index_bytes; ++b) at[1 + key.size() + b] = static_cast<unsigned char>(index >> (8 * b));
     places_.push_back((blocks_.size() - 1) << block_bits | used_);
     used_ += size;
-    bytes_ += size;
+    bytes_ += size + sizeof(std::uint32_t);
   }
   std::size_t size() const { return places_.size(); }
   const unsigned char* record(std::size_t k) const {
     return blocks_[places_[k] >> block_bits].get() + (places_[k] & (block_size - 1));
   }
+  // The records' bytes and their places'.
   std::uint64_t bytes() const { return bytes_; }
   void clear() {
     blocks_.clear();
@@ -96,6 +97,7 @@ struct run_shape {
   int geng_shares;
   std::size_t partitions;
   int a_column = -1;      // the column AC is grouped within, or -1
+  int ac_column = -1;
   std::uint16_t listed_marks = 0;  // the mark bits of the listed columns
 };
 
@@ -108,6 +110,7 @@ struct class_state {
   std::vector<std::vector<std::uint16_t>> marks;
   std::vector<std::vector<std::uint32_t>> a_class;
   std::vector<cospectral_counts> counts;
+  cospectral_counts a_share;  // A's counts in the key share being decided
   std::vector<std::uint64_t> largest;
   std::vector<std::uint64_t> record_bytes;
 
@@ -125,12 +128,24 @@ struct class_state {
   }
 };
 
-// Key share `share` of `shares` of one edge class made: every graph of the
-// class by geng, each key of this share into its arena.  The first share
-// also sizes the marks (and counts the graphs made on the progress board).
+// The two passes over a key share: every column but AC, then, once A is
+// grouped, AC for the graphs with an A mate alone (about a fifth of them
+// on 11 vertices: the complement's polynomial of the others is never
+// computed).
+enum class share_pass { all_but_ac, ac_within_a };
+
+bool made_in(const run_shape& shape, std::size_t c, share_pass pass) {
+  return (static_cast<int>(c) == shape.ac_column) == (pass == share_pass::ac_within_a);
+}
+
+// Key share `share` of `shares` of one edge class made in one pass: every
+// graph of the class by geng, each key of this share and pass into its
+// arena.  The first pass of the first share also sizes the marks (and
+// counts the graphs made on the progress board).
 void make_share(const question& chosen, const run_shape& shape, geng_request asked, int share, int shares,
-                int threads, class_state& state) {
+                share_pass pass, int threads, class_state& state) {
   const bool edge_classed = asked.edges >= 0;
+  const bool first = share == 0 && pass == share_pass::all_but_ac;
   for_each_range(threads, static_cast<std::size_t>(shape.geng_shares), 1, [&](std::size_t s, std::size_t, int) {
     geng_request part = asked;
     part.k = static_cast<int>(s);
@@ -139,17 +154,19 @@ void make_share(const question& chosen, const run_shape& shape, geng_request ask
     std::vector<unsigned char> scratch;
     std::vector<unsigned char> key;
     generate_graphs(part, [&](const graph& g) {
-      const walk_counts walks(g);
-      for (std::size_t c = 0; c < shape.columns.size(); ++c) {
-        if (key_share(walks, shape.columns[c].kind, shares) != share) continue;
-        make_class_key(g, shape.columns[c].kind, edge_classed, scratch, key);
-        const std::uint64_t p = spectral::fnv1a(key.data(), key.size()) % shape.partitions;
-        state.arenas[c][s][p].add(key, index);
-      }
+      const std::uint32_t i = index;
       if (index == UINT32_MAX) throw error::failure("more than 4,294,967,295 graphs in one share of geng");
       ++index;
+      if (pass == share_pass::ac_within_a && state.a_class[s][i] == 0) return;
+      const walk_counts walks(g);
+      for (std::size_t c = 0; c < shape.columns.size(); ++c) {
+        if (!made_in(shape, c, pass) || key_share(walks, shape.columns[c].kind, shares) != share) continue;
+        make_class_key(g, shape.columns[c].kind, edge_classed, scratch, key);
+        const std::uint64_t p = spectral::fnv1a(key.data(), key.size()) % shape.partitions;
+        state.arenas[c][s][p].add(key, i);
+      }
     });
-    if (share != 0) return;
+    if (!first) return;
     state.marks[s].assign(index, 0);
     if (!state.a_class.empty()) state.a_class[s].assign(index, 0);
     if (chosen.progress != nullptr) chosen.progress->graphs_read(index);
@@ -185,7 +202,7 @@ struct partition_found {
 
 // Partition p of column c grouped: its counts, each graph with a mate
 // marked, and for A (where AC needs it) each graph's A class named.  AC's
-// records whose graph has no A mate are alone, unsorted.
+// records are of graphs with an A mate only (group_share counts the rest).
 partition_found group_partition(const run_shape& shape, std::size_t c, std::size_t p, class_state& state) {
   const bool within_a = shape.columns[c].kind == matrix_kind::generalized;
   const bool names_a = static_cast<int>(c) == shape.a_column;
@@ -197,10 +214,6 @@ partition_found group_partition(const run_shape& shape, std::size_t c, std::size
       const unsigned char* r = arena.record(k);
       const std::uint32_t within = within_a ? state.a_class[s][record_arena::index_of(r)] : 0;
       ++found.counts.graphs;
-      if (within_a && within == 0) {
-        ++found.counts.distinct;
-        continue;
-      }
       records.push_back({spectral::fnv1a(r + 1, r[0]), within, static_cast<std::uint32_t>(s), r});
     }
   }
@@ -231,10 +244,11 @@ partition_found group_partition(const run_shape& shape, std::size_t c, std::size
   return found;
 }
 
-// Every column of the key share made grouped, A before AC, the partitions
+// Every column of the key share made in this pass grouped, the partitions
 // of a column in parallel; the arenas emptied.
-void group_share(const run_shape& shape, int threads, class_state& state) {
+void group_share(const run_shape& shape, share_pass pass, int threads, class_state& state) {
   for (std::size_t c = 0; c < shape.columns.size(); ++c) {
+    if (!made_in(shape, c, pass)) continue;
     std::vector<partition_found> found(shape.partitions);
     for_each_range(threads, shape.partitions, 1,
                    [&](std::size_t p, std::size_t, int) { found[p] = group_partition(shape, c, p, state); });
@@ -244,10 +258,20 @@ void group_share(const run_shape& shape, int threads, class_state& state) {
         arena.clear();
       }
     }
+    cospectral_counts share_counts;
     for (const partition_found& f : found) {
-      state.counts[c].add(f.counts);
+      share_counts.add(f.counts);
       state.largest[c] = std::max(state.largest[c], f.largest);
     }
+    if (static_cast<int>(c) == shape.a_column) state.a_share = share_counts;
+    if (static_cast<int>(c) == shape.ac_column) {
+      // A graph with no A mate has no AC mate: each is alone, a distinct
+      // pair of polynomials.
+      const std::uint64_t alone = state.a_share.graphs - state.a_share.with_mate;
+      share_counts.graphs += alone;
+      share_counts.distinct += alone;
+    }
+    state.counts[c].add(share_counts);
   }
 }
 
@@ -287,8 +311,11 @@ class_tally decide_class(const question& chosen, const run_shape& shape, const g
   class_state state(shape);
   const int shares = key_shares_for(asked.order, asked.edges, memory_bytes, bytes_per_graph);
   for (int share = 0; share < shares; ++share) {
-    make_share(chosen, shape, asked, share, shares, threads, state);
-    group_share(shape, threads, state);
+    for (const share_pass pass : {share_pass::all_but_ac, share_pass::ac_within_a}) {
+      if (pass == share_pass::ac_within_a && shape.ac_column < 0) break;
+      make_share(chosen, shape, asked, share, shares, pass, threads, state);
+      group_share(shape, pass, threads, state);
+    }
   }
   return tally_of(shape, state);
 }
@@ -300,9 +327,10 @@ run_shape shape_of(const std::vector<matrix_kind>& matrices, int threads) {
     if (shape.columns[c].kind == matrix_kind::adjacency) shape.a_column = static_cast<int>(c);
     if (shape.columns[c].listed >= 0) shape.listed_marks |= static_cast<std::uint16_t>(1U << c);
   }
-  bool generalized = false;
-  for (const key_column& col : shape.columns) generalized = generalized || col.kind == matrix_kind::generalized;
-  if (!generalized) shape.a_column = -1;
+  for (std::size_t c = 0; c < shape.columns.size(); ++c) {
+    if (shape.columns[c].kind == matrix_kind::generalized) shape.ac_column = static_cast<int>(c);
+  }
+  if (shape.ac_column < 0) shape.a_column = -1;
   return shape;
 }
 
