@@ -275,16 +275,28 @@ void group_share(const run_shape& shape, share_pass pass, int threads, class_sta
   }
 }
 
-// The key shares a class is decided in: enough that the records of one
-// share fit in memory_bytes, foreseen from the most bytes a graph's records
-// took in a class before (a quarter more, as the keys grow towards the
-// middle classes); one where the class cannot be counted.
+// How many bytes a graph of a class holds while the class is decided: its
+// mark bits and its A class (for AC) the whole time, and its records (key,
+// length byte, index and place) while its key share is decided.
+struct bytes_per_graph {
+  double whole_class;
+  double records;
+};
+
+// The key shares a class is decided in: enough that one share's records
+// and the class's marks fit in memory_bytes, the records foreseen from the
+// most bytes a graph's took in a class before (a quarter more, as the keys
+// grow towards the middle classes); one where the class cannot be counted.
 // (The connected graphs of a class are fewer: all of them bound their count.)
-int key_shares_for(int n, int edges, std::uint64_t memory_bytes, double bytes_per_graph) {
+// At most 256: each share makes the whole class again, and beyond that
+// geng would cost more than the polynomials (memory that small is not
+// held to).
+int key_shares_for(int n, int edges, std::uint64_t memory_bytes, bytes_per_graph per_graph) {
   if (edges < 0 || n > graph_counts_max_order) return 1;
-  const double need = static_cast<double>(graphs_with_edges(n, edges)) * bytes_per_graph * 1.25;
-  const double shares = need / static_cast<double>(std::max<std::uint64_t>(memory_bytes, 1));
-  return shares <= 1 ? 1 : static_cast<int>(std::min(shares + 1, 4096.0));
+  const double graphs = static_cast<double>(graphs_with_edges(n, edges));
+  const double room = static_cast<double>(memory_bytes) - graphs * per_graph.whole_class;
+  const double shares = graphs * per_graph.records * 1.25 / std::max(room, 1.0);
+  return shares <= 1 ? 1 : static_cast<int>(std::min(shares + 1, 256.0));
 }
 
 // The tally of one class from its state.
@@ -307,9 +319,9 @@ class_tally tally_of(const run_shape& shape, const class_state& state) {
 
 // One edge class decided, in as many key shares as its memory needs.
 class_tally decide_class(const question& chosen, const run_shape& shape, const geng_request& asked, int threads,
-                         std::uint64_t memory_bytes, double bytes_per_graph) {
+                         std::uint64_t memory_bytes, bytes_per_graph per_graph) {
   class_state state(shape);
-  const int shares = key_shares_for(asked.order, asked.edges, memory_bytes, bytes_per_graph);
+  const int shares = key_shares_for(asked.order, asked.edges, memory_bytes, per_graph);
   for (int share = 0; share < shares; ++share) {
     for (const share_pass pass : {share_pass::all_but_ac, share_pass::ac_within_a}) {
       if (pass == share_pass::ac_within_a && shape.ac_column < 0) break;
@@ -318,6 +330,19 @@ class_tally decide_class(const question& chosen, const run_shape& shape, const g
     }
   }
   return tally_of(shape, state);
+}
+
+// A graph's bytes foreseen from the most its records took so far, each
+// column's (the fixed part where none was seen yet); AC's pass comes once
+// the others' records are gone.
+bytes_per_graph foreseen_bytes(const run_shape& shape, const std::vector<double>& per_graph) {
+  double first = 0;
+  double ac = 0;
+  for (std::size_t c = 0; c < per_graph.size(); ++c) {
+    const double b = per_graph[c] > 0 ? per_graph[c] : 9.0;
+    (static_cast<int>(c) == shape.ac_column ? ac : first) += b;
+  }
+  return {2.0 + (shape.a_column >= 0 ? 4.0 : 0.0), std::max(first, ac)};
 }
 
 run_shape shape_of(const std::vector<matrix_kind>& matrices, int threads) {
@@ -349,9 +374,7 @@ void cospectral_generated_table(const question& chosen, const generated_graphs& 
     asked.edges = edges;
     std::optional<class_tally> found = log != nullptr ? log->recorded(edges) : std::nullopt;
     if (!found) {
-      double foreseen = 6 + (shape.a_column >= 0 ? 4 : 0);
-      for (const double b : per_graph) foreseen += b;
-      found = decide_class(chosen, shape, asked, threads, memory_bytes, foreseen);
+      found = decide_class(chosen, shape, asked, threads, memory_bytes, foreseen_bytes(shape, per_graph));
       if (log != nullptr) log->record(edges, *found);
     }
     const std::uint64_t made = found->rows.empty() ? 0 : found->rows[0].counts.graphs;

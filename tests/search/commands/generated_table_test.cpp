@@ -169,7 +169,7 @@ recorded_table generated(int n, bool connected, const std::vector<matrix_kind>& 
 }
 
 // On 7 and 8 vertices, with the whole class in memory and with memory for
-// a few thousand bytes (a dozen shares and more a class), on 1 and 3 threads.
+// forty thousand bytes (up to a dozen shares a class), on 1 and 3 threads.
 TEST(GeneratedTable, AgreesWithEachMatrixAloneOverNautyGengsOutput) {
   if (std::string(NAUTY_GENG).empty()) GTEST_SKIP() << "nauty-geng not installed";
   if (!geng_in_process_available()) GTEST_SKIP() << "no geng inside this build";
@@ -189,7 +189,7 @@ TEST(GeneratedTable, AgreesWithEachMatrixAloneOverNautyGengsOutput) {
   for (const case_of& c : cases) {
     const expected_table expected = one_matrix_at_a_time(c.order, c.connected, c.matrices);
     for (const int threads : {1, 3}) {
-      for (const std::uint64_t memory : {std::uint64_t{1} << 30, std::uint64_t{4000}}) {
+      for (const std::uint64_t memory : {std::uint64_t{1} << 30, std::uint64_t{40000}}) {
         const std::string what = std::to_string(c.order) + " vertices, " + std::to_string(threads) + " threads, " +
                                  std::to_string(memory) + " bytes";
         expect_same_table(generated(c.order, c.connected, c.matrices, threads, memory), expected, what);
@@ -240,7 +240,7 @@ TEST(GeneratedTable, AResumedRunAnswersAsOneNeverStopped) {
   log.stop_after = 0;
   // Resumed with other threads and less memory: only the classes not kept
   // are decided.
-  const recorded_table resumed = generated(8, false, matrices, 3, 2000, &log);
+  const recorded_table resumed = generated(8, false, matrices, 3, 40000, &log);
   EXPECT_EQ(log.kept.size(), 29U);
   expect_same_table(resumed, {whole.rows, whole.everywhere}, "resumed");
 }
