@@ -52,11 +52,16 @@ void progress_board::stop() {
 }
 
 void progress_board::begin_pass(const std::string& label, std::uint64_t total) {
-  const std::lock_guard<std::mutex> hold(mutex_);
-  pass_label_ = label;
-  pass_start_ = std::chrono::steady_clock::now();
-  pass_done_.store(0, std::memory_order_relaxed);
-  pass_total_.store(total, std::memory_order_relaxed);
+  bool first_of_its_name = false;
+  {
+    const std::lock_guard<std::mutex> hold(mutex_);
+    pass_label_ = label;
+    pass_start_ = std::chrono::steady_clock::now();
+    pass_done_.store(0, std::memory_order_relaxed);
+    pass_total_.store(total, std::memory_order_relaxed);
+    first_of_its_name = mode_ == progress_mode::terminal && !stopping_ && passes_shown_.insert(label).second;
+  }
+  if (first_of_its_name) draw(false);
 }
 
 void progress_board::end_pass() {
@@ -110,6 +115,9 @@ std::string progress_board::line() {
 }
 
 void progress_board::draw(bool last) {
+  const std::lock_guard<std::mutex> hold(drawing_);
+  if (erased_) return;
+  erased_ = last;
   if (mode_ == progress_mode::terminal) {
     std::fputs(last ? "\r\033[K" : ("\r" + line() + "\033[K").c_str(), stderr);
   } else {

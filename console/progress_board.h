@@ -19,6 +19,7 @@
 #include <condition_variable>
 #include <cstdint>
 #include <mutex>
+#include <set>
 #include <string>
 #include <thread>
 
@@ -48,6 +49,10 @@ class progress_board {
 
   // The pass under way (one at a time, from the thread that runs it):
   // its name and its number of steps (0: not known), then the steps done.
+  // On a terminal a pass of a name not shown before is drawn as it
+  // begins, so that every kind of pass is seen however short it is (a
+  // run of many parts begins the same few kinds over and over: each is
+  // drawn at once only the first time).
   void begin_pass(const std::string& label, std::uint64_t total);
   void pass_done(std::uint64_t done) { pass_done_.store(done, std::memory_order_relaxed); }
   void end_pass();
@@ -69,8 +74,14 @@ class progress_board {
   std::atomic<std::uint64_t> parts_total_{0};
   std::atomic<std::uint64_t> pass_done_{0};
   std::atomic<std::uint64_t> pass_total_{0};
-  mutable std::mutex mutex_;  // guards pass_label_, pass_start_, stopping_
+  mutable std::mutex mutex_;  // guards pass_label_, pass_start_, stopping_, passes_shown_
   std::string pass_label_;
+  std::set<std::string> passes_shown_;
+  // Held while the line is written, by the reporter or by begin_pass
+  // (taken before mutex_); erased_: the last line is written, and no
+  // other may follow it.
+  std::mutex drawing_;
+  bool erased_ = false;
   std::chrono::steady_clock::time_point pass_start_;
   bool stopping_ = false;
   // The reporter's own: the graphs it last saw, and when it saw them grow,

@@ -19,6 +19,7 @@
 #include "commands/near_pairs.h"
 #include "input/graph_names.h"
 #include "points/equal_spectra.h"
+#include "progress_board.h"
 
 namespace spectral::search {
 
@@ -28,17 +29,21 @@ distance_band above_band(long double d, long double floor);
 distance_band between_band(long double a, long double b, long double floor);
 
 // Every pair of graphs in the band, in the order of pairs, to emit; what
-// names the command in a refusal past memory_bytes ("above").
+// names the command in a refusal past memory_bytes ("above").  Here and
+// below, the passes are shown on `board` (null: nowhere).
 void band_pairs(const equal_spectra& groups, const graph_names& names, const distance_band& band, int threads,
-                std::uint64_t memory_bytes, const char* what, const std::function<void(const table_pair&)>& emit);
+                std::uint64_t memory_bytes, const char* what, const std::function<void(const table_pair&)>& emit,
+                spectral::console::progress_board* board = nullptr);
 
 // How many pairs of graphs lie in the band, holding no pair.
-std::uint64_t band_count(const equal_spectra& groups, const distance_band& band, int threads);
+std::uint64_t band_count(const equal_spectra& groups, const distance_band& band, int threads,
+                         spectral::console::progress_board* board = nullptr);
 
 // Holds the pairs of groups in the band, refused (a failure naming what)
 // past memory_bytes.
 std::vector<table_pair> held_in_band(const equal_spectra& groups, const distance_band& band, int threads,
-                                     std::uint64_t memory_bytes, const char* what);
+                                     std::uint64_t memory_bytes, const char* what,
+                                     spectral::console::progress_board* board = nullptr);
 
 }  // namespace spectral::search
 

@@ -1,11 +1,14 @@
 #include "commands/closest.h"
 
 #include <algorithm>
+#include <string>
 
 #include "arithmetic/canonical_form.h"
 #include "arithmetic/exact_spectrum.h"
 #include "error.h"
+#include "input/graph_counts.h"
 #include "input/geng_source.h"
+#include "progress.h"
 
 namespace spectral::search {
 
@@ -57,12 +60,13 @@ namespace {
 // Each candidate's spectrum once, for every query of its order: this
 // rank's share of them.
 void meet_candidates(graph_input& candidates, std::vector<closest_finder>& finders, matrix_kind kind,
-                     const cluster& ranks) {
+                     const cluster& ranks, spectral::console::progress_meter& shown) {
   std::vector<std::int64_t> ticks(max_order);
   const auto every = static_cast<std::uint64_t>(ranks.size());
   const auto mine = static_cast<std::uint64_t>(ranks.rank());
   std::uint64_t place = 0;
   for (input_graph c; candidates.next(c); ++place) {
+    shown.update(place);
     if (place % every != mine) continue;
     bool wanted = false;
     for (const closest_finder& f : finders) wanted = wanted || f.order() == c.g.order;
@@ -79,7 +83,8 @@ std::vector<std::vector<close_graph>> find_closest(const std::vector<graph>& que
   std::vector<closest_finder> finders;
   for (const graph& g : queries) finders.emplace_back(g, asked.kind, asked.k, asked.floor);
   if (among != nullptr) {
-    meet_candidates(*among, finders, asked.kind, ranks);
+    spectral::console::progress_meter shown(asked.progress, "candidates", 0);
+    meet_candidates(*among, finders, asked.kind, ranks, shown);
   } else {
     std::vector<int> orders;
     for (const graph& g : queries) orders.push_back(g.order);
@@ -87,7 +92,9 @@ std::vector<std::vector<close_graph>> find_closest(const std::vector<graph>& que
     orders.erase(std::unique(orders.begin(), orders.end()), orders.end());
     for (const int n : orders) {
       graph_input candidates(std::make_unique<geng_source>(n, 0, 1));
-      meet_candidates(candidates, finders, asked.kind, ranks);
+      spectral::console::progress_meter shown(asked.progress, "candidates on " + std::to_string(n) + " vertices",
+                                              graphs_on(n, false));
+      meet_candidates(candidates, finders, asked.kind, ranks, shown);
     }
   }
   std::vector<std::vector<close_graph>> found;

@@ -24,6 +24,7 @@
 #include "byte_layout.h"
 #include "cluster/cluster.h"
 #include "input/graph_input.h"
+#include "progress_board.h"
 
 namespace spectral::search {
 
@@ -74,6 +75,9 @@ struct closest_question {
   matrix_kind kind = matrix_kind::signless_laplacian;
   std::uint64_t k = 1;
   long double floor = -std::numeric_limits<long double>::infinity();  // --min's bound, commands/below.h
+  // Where the pass over the candidates is shown, in graphs met (of geng's
+  // known number on each order); null: nowhere.  Not owned.
+  spectral::console::progress_board* progress = nullptr;
 };
 
 // Every query's nearest graphs on as many vertices, in query order: among

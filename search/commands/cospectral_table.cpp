@@ -35,14 +35,16 @@ kept_graphs read_graphs(graph_input& input, bool any_distance,
 }
 
 // The keys of the graphs `members` (indices into kept) under one matrix,
-// in that order, computed on `threads` threads a range at a time.
-key_table keys_of(const kept_graphs& kept, const std::vector<std::uint32_t>& members, matrix_kind kind, int threads) {
+// in that order, computed on `threads` threads a range at a time; the pass
+// shown on `board` (null: nowhere).
+key_table keys_of(const kept_graphs& kept, const std::vector<std::uint32_t>& members, matrix_kind kind, int threads,
+                  spectral::console::progress_board* board) {
   constexpr std::size_t batch_size = 16384;
   constexpr std::size_t grain = 256;
   key_table table;
   std::vector<key_table> ranges;
   for (std::size_t r = 0; r < batch_size / grain; ++r) ranges.emplace_back(16);
-  spectral::console::progress_meter meter(nullptr, std::string("polynomials of ") + matrix_letter(kind), members.size());
+  spectral::console::progress_meter meter(board, std::string("polynomials of ") + matrix_letter(kind), members.size());
   for (std::size_t start = 0; start < members.size(); start += batch_size) {
     const std::size_t count = std::min(batch_size, members.size() - start);
     for_each_range(threads, count, grain, [&](std::size_t first, std::size_t last, int) {
@@ -67,13 +69,13 @@ key_table keys_of(const kept_graphs& kept, const std::vector<std::uint32_t>& mem
 // One matrix's row; each graph with a mate there is counted in `mates`,
 // and with `classes` the classes are kept, by graph index.
 matrix_row one_row(const kept_graphs& kept, matrix_kind kind, int threads, std::vector<std::uint8_t>& mates,
-                   std::vector<std::vector<std::uint32_t>>* classes) {
+                   std::vector<std::vector<std::uint32_t>>* classes, spectral::console::progress_board* board) {
   std::vector<std::uint32_t> members;
   members.reserve(kept.connected.size());
   for (std::size_t g = 0; g < kept.connected.size(); ++g) {
     if (!needs_connected(kind) || kept.connected[g]) members.push_back(static_cast<std::uint32_t>(g));
   }
-  const key_groups groups = group_by_key(keys_of(kept, members, kind, threads));
+  const key_groups groups = group_by_key(keys_of(kept, members, kind, threads, board));
   matrix_row row{kind, groups.counts, 0};
   for (const key_groups::span& c : groups.classes) {
     row.largest_class = std::max<std::uint64_t>(row.largest_class, c.size);
@@ -96,7 +98,8 @@ long long cospectral_table(const question& chosen, graph_input& input, int threa
   std::vector<matrix_row> rows;
   std::vector<std::vector<std::vector<std::uint32_t>>> classes(chosen.table.size());
   for (std::size_t m = 0; m < chosen.table.size(); ++m) {
-    rows.push_back(one_row(kept, chosen.table[m], threads, mates, chosen.list ? &classes[m] : nullptr));
+    rows.push_back(
+        one_row(kept, chosen.table[m], threads, mates, chosen.list ? &classes[m] : nullptr, input.progress()));
   }
   const std::uint64_t everywhere = static_cast<std::uint64_t>(
       std::count(mates.begin(), mates.end(), static_cast<std::uint8_t>(chosen.table.size())));

@@ -32,9 +32,9 @@ void answer_far_on_table(const question& chosen, const search_points& table, con
   if (chosen.what == command::farthest) {
     const auto k = static_cast<std::uint64_t>(chosen.k);
     if (chosen.count_only) {
-      sink.count(farthest_count(groups, k, floor, threads, memory_bytes));
+      sink.count(farthest_count(groups, k, floor, threads, memory_bytes, chosen.progress));
     } else {
-      farthest_pairs(groups, names, k, floor, threads, memory_bytes, to_sink);
+      farthest_pairs(groups, names, k, floor, threads, memory_bytes, to_sink, chosen.progress);
     }
     return;
   }
@@ -42,9 +42,9 @@ void answer_far_on_table(const question& chosen, const search_points& table, con
   const distance_band band =
       above ? above_band(chosen.distance, floor) : between_band(chosen.distance, chosen.upper, floor);
   if (chosen.count_only) {
-    sink.count(band_count(groups, band, threads));
+    sink.count(band_count(groups, band, threads, chosen.progress));
   } else {
-    band_pairs(groups, names, band, threads, memory_bytes, above ? "above" : "between", to_sink);
+    band_pairs(groups, names, band, threads, memory_bytes, above ? "above" : "between", to_sink, chosen.progress);
   }
 }
 

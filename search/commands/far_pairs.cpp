@@ -8,6 +8,7 @@
 #include "commands/member_pairs.h"
 #include "commands/projection_sweep.h"
 #include "points/work_ranges.h"
+#include "progress.h"
 
 namespace spectral::search {
 
@@ -27,10 +28,12 @@ bool sweep_applies(const projection_sweep& sweep) {
 std::uint64_t pairs_of(std::uint64_t points) { return points < 2 ? 0 : points * (points - 1) / 2; }
 
 // Calls visit(block, first, count, projections, worker) for every chunk of
-// points (first, count) and every block of sign vectors in [from, to).
+// points (first, count) and every block of sign vectors in [from, to): a
+// pass on the sweep's board, in chunks of points projected.
 template <typename Visit>
 void sweep_points(const projection_sweep& sweep, std::uint64_t from, std::uint64_t to, int threads, Visit&& visit) {
   const std::size_t chunks = (sweep.points() + projection_sweep::chunk - 1) / projection_sweep::chunk;
+  spectral::console::progress_meter shown(sweep.progress(), "sign vectors swept", chunks);
   for_each_range(threads, chunks, 16, [&](std::size_t c0, std::size_t c1, int worker) {
     std::vector<double> out(static_cast<std::size_t>(sweep.block_size()) * projection_sweep::chunk);
     for (std::size_t c = c0; c < c1; ++c) {
@@ -41,7 +44,7 @@ void sweep_points(const projection_sweep& sweep, std::uint64_t from, std::uint64
         visit(block, first, last - first, out.data(), worker);
       }
     }
-  });
+  }, &shown);
 }
 
 // Each sign vector's q points of largest projection (tops, largest first)
@@ -137,6 +140,7 @@ void every_pair_in_band(const equal_spectra& groups, const projection_sweep& swe
   const double high = std::isinf(band.ceiling) ? std::numeric_limits<double>::infinity()
                                                : static_cast<double>(band.ceiling) + sweep.margin();
   const int n = groups.dimension();
+  spectral::console::progress_meter shown(sweep.progress(), "pairs compared", groups.size());
   for_each_range(threads, groups.size(), 64, [&](std::size_t first, std::size_t last, int worker) {
     double x[max_order];
     double y[max_order];
@@ -151,7 +155,7 @@ void every_pair_in_band(const equal_spectra& groups, const projection_sweep& swe
         if (band.holds(d)) take({static_cast<std::uint32_t>(a), static_cast<std::uint32_t>(b), d}, worker);
       }
     }
-  });
+  }, &shown);
 }
 
 // Each sign vector's top and bottom points past a threshold, or their
@@ -272,9 +276,11 @@ void ranges_of(const projection_sweep& sweep, int threads, std::vector<double>& 
 }  // namespace
 
 void for_pairs_in_band(const equal_spectra& groups, const distance_band& band, int threads,
-                       const std::function<void(const table_pair&, int)>& take) {
+                       const std::function<void(const table_pair&, int)>& take,
+                       spectral::console::progress_board* board) {
   if (groups.size() < 2 || !(band.floor < band.ceiling)) return;
-  const projection_sweep sweep(groups);
+  projection_sweep sweep(groups);
+  sweep.count_into(board);
   if (!sweep_applies(sweep)) {
     every_pair_in_band(groups, sweep, band, threads, take);
     return;
@@ -305,9 +311,10 @@ void for_pairs_in_band(const equal_spectra& groups, const distance_band& band, i
   }
 }
 
-double largest_gap(const equal_spectra& groups, int threads) {
+double largest_gap(const equal_spectra& groups, int threads, spectral::console::progress_board* board) {
   if (groups.size() < 2) return 0;
-  const projection_sweep sweep(groups);
+  projection_sweep sweep(groups);
+  sweep.count_into(board);
   if (!sweep_applies(sweep)) {
     std::vector<double> most(static_cast<std::size_t>(threads), 0);
     for_each_range(threads, groups.size(), 64, [&](std::size_t first, std::size_t last, int worker) {
@@ -362,9 +369,11 @@ std::vector<table_pair> extreme_pairs(const equal_spectra& groups, const extreme
 
 }  // namespace
 
-long double farthest_estimate(const equal_spectra& groups, std::uint64_t k, long double floor, int threads) {
+long double farthest_estimate(const equal_spectra& groups, std::uint64_t k, long double floor, int threads,
+                              spectral::console::progress_board* board) {
   const long double none = -std::numeric_limits<long double>::infinity();
-  const projection_sweep sweep(groups);
+  projection_sweep sweep(groups);
+  sweep.count_into(board);
   if (groups.size() < 2 || !sweep_applies(sweep)) return none;
   // q top and q bottom points a vector make up to q^2 pairs: about k, and
   // no more than some 2^22 over all vectors.

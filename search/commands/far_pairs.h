@@ -25,6 +25,7 @@
 
 #include "commands/near_pairs.h"
 #include "points/equal_spectra.h"
+#include "progress_board.h"
 
 namespace spectral::search {
 
@@ -39,20 +40,24 @@ struct distance_band {
 
 // Calls take(pair, worker) once for every pair of groups (first < second)
 // whose exact distance the band holds, worker 0 .. threads - 1.  The pairs
-// within a group (at 0) are not among them.
+// within a group (at 0) are not among them.  Each sweep of the sign vectors
+// (or the pairs compared, where the sweep does not apply) is a pass shown
+// on `board`, as in the other functions here (null: nowhere).
 void for_pairs_in_band(const equal_spectra& groups, const distance_band& band, int threads,
-                       const std::function<void(const table_pair&, int)>& take);
+                       const std::function<void(const table_pair&, int)>& take,
+                       spectral::console::progress_board* board = nullptr);
 
 // The largest computed projection gap over the sign vectors: within the
 // margin of the largest distance between two groups (0 for fewer than two
 // groups; every pair examined in double where the sweep does not apply).
-double largest_gap(const equal_spectra& groups, int threads);
+double largest_gap(const equal_spectra& groups, int threads, spectral::console::progress_board* board = nullptr);
 
 // A distance L such that the pairs of graphs at exact distance d >= L and
 // d > floor are at least k, found from the pairs of each sign vector's
 // top and bottom points (a few, as k needs); -infinity when those pairs
 // are fewer than k.
-long double farthest_estimate(const equal_spectra& groups, std::uint64_t k, long double floor, int threads);
+long double farthest_estimate(const equal_spectra& groups, std::uint64_t k, long double floor, int threads,
+                              spectral::console::progress_board* board = nullptr);
 
 }  // namespace spectral::search
 

@@ -11,16 +11,16 @@
 namespace spectral::search {
 
 farthest_groups farthest_of(const equal_spectra& groups, std::uint64_t k, long double floor, int threads,
-                            std::uint64_t memory_bytes) {
+                            std::uint64_t memory_bytes, spectral::console::progress_board* board) {
   farthest_groups answer;
   if (k == 0) return answer;
   // Every pair at d >= L, and above the floor: at least k of them when L
   // is finite, else every pair above the floor.
-  const long double least = farthest_estimate(groups, k, floor, threads);
+  const long double least = farthest_estimate(groups, k, floor, threads, board);
   const long double below_least = std::nextafter(least, -std::numeric_limits<long double>::infinity());
   distance_band band;
   band.floor = std::isinf(least) ? floor : std::max(floor, below_least);
-  answer.pairs = held_in_band(groups, band, threads, memory_bytes, "farthest");
+  answer.pairs = held_in_band(groups, band, threads, memory_bytes, "farthest", board);
   std::sort(answer.pairs.begin(), answer.pairs.end(),
             [](const table_pair& a, const table_pair& b) { return a.distance > b.distance; });
   std::uint64_t taken = 0;
@@ -39,15 +39,16 @@ farthest_groups farthest_of(const equal_spectra& groups, std::uint64_t k, long d
 }
 
 void farthest_pairs(const equal_spectra& groups, const graph_names& names, std::uint64_t k, long double floor,
-                    int threads, std::uint64_t memory_bytes, const std::function<void(const table_pair&)>& emit) {
-  farthest_groups answer = farthest_of(groups, k, floor, threads, memory_bytes);
+                    int threads, std::uint64_t memory_bytes, const std::function<void(const table_pair&)>& emit,
+                    spectral::console::progress_board* board) {
+  farthest_groups answer = farthest_of(groups, k, floor, threads, memory_bytes, board);
   expand_pairs(groups, std::move(answer.pairs), answer.with_groups, names, std::numeric_limits<std::uint64_t>::max(),
                emit);
 }
 
 std::uint64_t farthest_count(const equal_spectra& groups, std::uint64_t k, long double floor, int threads,
-                             std::uint64_t memory_bytes) {
-  const farthest_groups answer = farthest_of(groups, k, floor, threads, memory_bytes);
+                             std::uint64_t memory_bytes, spectral::console::progress_board* board) {
+  const farthest_groups answer = farthest_of(groups, k, floor, threads, memory_bytes, board);
   std::uint64_t count = answer.with_groups ? groups.pairs_within_groups() : 0;
   for (const table_pair& p : answer.pairs) count += member_weight(groups, p);
   return count;

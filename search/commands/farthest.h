@@ -17,6 +17,7 @@
 #include "commands/near_pairs.h"
 #include "input/graph_names.h"
 #include "points/equal_spectra.h"
+#include "progress_board.h"
 
 namespace spectral::search {
 
@@ -27,15 +28,16 @@ struct farthest_groups {
   bool with_groups = false;
 };
 farthest_groups farthest_of(const equal_spectra& groups, std::uint64_t k, long double floor, int threads,
-                            std::uint64_t memory_bytes);
+                            std::uint64_t memory_bytes, spectral::console::progress_board* board = nullptr);
 
 // The answer's pairs of graphs, in the order of pairs, to emit.
 void farthest_pairs(const equal_spectra& groups, const graph_names& names, std::uint64_t k, long double floor,
-                    int threads, std::uint64_t memory_bytes, const std::function<void(const table_pair&)>& emit);
+                    int threads, std::uint64_t memory_bytes, const std::function<void(const table_pair&)>& emit,
+                    spectral::console::progress_board* board = nullptr);
 
 // How many pairs of graphs the answer lists.
 std::uint64_t farthest_count(const equal_spectra& groups, std::uint64_t k, long double floor, int threads,
-                             std::uint64_t memory_bytes);
+                             std::uint64_t memory_bytes, spectral::console::progress_board* board = nullptr);
 
 }  // namespace spectral::search
 

@@ -74,7 +74,7 @@ class table_candidates : public nearest_candidates {
     const std::size_t stride = sample_stride(count);
     const row_share rows((groups_.size() + stride - 1) / stride, share_);
     std::vector<double> mine(rows.count());
-    spectral::console::progress_meter shown(nullptr, "nearest neighbours", mine.size());
+    spectral::console::progress_meter shown(index_.progress(), "nearest neighbours", mine.size());
     const std::vector<std::uint32_t> order = index_.search_order();
     count = (count + stride - 1) / stride;
     // With a floor of 0 or more the pairs within a group (at 0) are not

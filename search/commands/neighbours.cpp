@@ -75,7 +75,9 @@ std::vector<nearest_mates> nearest_mates_of(const search_points& table, const kd
   const bool floored = floor > -std::numeric_limits<long double>::infinity();
   std::vector<nearest_mates> answers(graphs.size());
   std::unique_ptr<spectral::console::progress_meter> shown;
-  if (label != nullptr) shown = std::make_unique<spectral::console::progress_meter>(nullptr, label, graphs.size());
+  if (label != nullptr) {
+    shown = std::make_unique<spectral::console::progress_meter>(index.progress(), label, graphs.size());
+  }
   for_each_range(threads, graphs.size(), 256, [&](std::size_t first, std::size_t last, int) {
     std::vector<std::pair<std::uint32_t, double>> found;
     for (std::size_t k = first; k < last; ++k) {

@@ -30,6 +30,7 @@
 #include <cstdint>
 
 #include "points/search_points.h"
+#include "progress_board.h"
 
 namespace spectral::search {
 
@@ -69,12 +70,18 @@ class projection_sweep {
   };
   attained canonical(std::size_t i, std::size_t j) const;
 
+  // Where the sweeps over these projections are shown, as graph_input
+  // counts its graphs: null (the default), nowhere.  Not owned.
+  void count_into(spectral::console::progress_board* board) { progress_ = board; }
+  spectral::console::progress_board* progress() const { return progress_; }
+
  private:
   const search_points& points_;
   int dimension_;
   std::uint64_t sign_vectors_;
   std::uint64_t block_size_;
   double margin_;
+  spectral::console::progress_board* progress_ = nullptr;
 };
 
 }  // namespace spectral::search

@@ -32,14 +32,16 @@ void answer_on_table(const question& chosen, const search_points& table, const g
   check_table_size(table);
   const long double floor = floor_of(chosen);
   if (chosen.what == command::neighbours) {
-    const kd_index index(table);
+    kd_index index(table);
+    index.count_into(chosen.progress);
     const std::vector<nearest_mates> answers = neighbours_of(table, index, threads, ranks, floor);
     if (ranks.is_root()) write_neighbours(answers, names, sinks.neighbours);
     return;
   }
   if (chosen.what != command::below && chosen.what != command::nearest) return;
   const equal_spectra groups(table);
-  const kd_index index(groups);
+  kd_index index(groups);
+  index.count_into(chosen.progress);
   const auto to_sink = [&](const table_pair& p) {
     sinks.pairs.pair({p.distance, label_of(names, p.first), label_of(names, p.second)});
   };

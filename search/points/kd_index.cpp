@@ -1,6 +1,7 @@
 #include "points/kd_index.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <limits>
 #include <map>
@@ -261,10 +262,25 @@ void kd_index::pairs_within(double radius, int threads, task_share share,
     if (!trees[k]) trees[k] = std::make_unique<join_tree>(table_, classes[k].graphs);
     return *trees[k];
   };
+  // The pass's steps: the pairs of graphs of the class pairs joined, a
+  // class pair's share of them counted as its tasks are walked (the tasks
+  // of one class are only known once it is reached).
+  const auto pairs_of = [&](std::size_t c, std::size_t e) {
+    const std::uint64_t m = classes[c].graphs.size();
+    return c == e ? m * (m - 1) / 2 : m * classes[e].graphs.size();
+  };
+  std::vector<std::uint64_t> class_steps(classes.size(), 0);
+  for (std::size_t c = 0; c < classes.size(); ++c) {
+    for (std::size_t e = c; e < classes.size() && near(classes[c], classes[e]); ++e) class_steps[c] += pairs_of(c, e);
+  }
   std::unique_ptr<spectral::console::progress_meter> shown;
-  if (label != nullptr) shown = std::make_unique<spectral::console::progress_meter>(nullptr, label, 0);
+  if (label != nullptr && progress_ != nullptr) {
+    std::uint64_t steps = 0;
+    for (const std::uint64_t s : class_steps) steps += s;
+    shown = std::make_unique<spectral::console::progress_meter>(progress_, label, steps);
+  }
   std::uint64_t numbered = 0;  // tasks numbered so far, over every share
-  std::uint64_t done = 0;      // this share's tasks walked
+  std::uint64_t done = 0;      // steps of the classes walked
   std::vector<class_tasks> mine;
   std::vector<std::pair<std::size_t, join_tree::task>> work;  // (class pair, nodes)
   for (std::size_t c = 0; c < classes.size(); ++c) {
@@ -288,14 +304,21 @@ void kd_index::pairs_within(double radius, int threads, task_share share,
     for (std::size_t p = 0; p < mine.size(); ++p) {
       for (const join_tree::task t : mine[p].nodes) work.emplace_back(p, t);
     }
+    std::atomic<std::size_t> walked{0};
     for_each_range(threads, work.size(), 1, [&](std::size_t first, std::size_t last, int worker) {
       for (std::size_t t = first; t < last; ++t) {
         const class_tasks& pair = mine[work[t].first];
         join_tree::walk(*trees[pair.first], *trees[pair.second], work[t].second, pair.within,
                         [&](std::uint32_t a, std::uint32_t b) { found(std::min(a, b), std::max(a, b), worker); });
       }
-    }, shown.get(), done);
-    done += work.size();
+      const std::size_t now = walked += last - first;
+      if (shown && worker == 0) {
+        shown->update(done + static_cast<std::uint64_t>(static_cast<double>(class_steps[c]) *
+                                                        static_cast<double>(now) / static_cast<double>(work.size())));
+      }
+    });
+    done += class_steps[c];
+    if (shown) shown->update(done);
     trees[c].reset();
   }
   if (shown) shown->finish();

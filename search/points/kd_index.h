@@ -12,6 +12,7 @@
 
 #include "points/search_points.h"
 #include "points/task_share.h"
+#include "progress_board.h"
 
 namespace spectral::search {
 
@@ -35,16 +36,24 @@ class kd_index {
   // double distance is below radius, on `threads` threads (worker 0 ..
   // threads - 1), of the tasks of `share`: the work is cut into tasks in a
   // fixed order and dealt to the shares in turn, so that one call for each
-  // share of a count finds every pair once.  The meter, if any, counts
-  // tasks.
+  // share of a count finds every pair once.  With a label the walk is a
+  // pass on the board of count_into, measured in the pairs of graphs its
+  // class pairs hold (below).
   void pairs_within(double radius, int threads, task_share share,
                     const std::function<void(std::uint32_t, std::uint32_t, int)>& found,
                     const char* label = nullptr) const;
+
+  // Where the passes over this index are shown (console/progress_board.h),
+  // as graph_input counts its graphs: null (the default), nowhere.  Not
+  // owned.
+  void count_into(spectral::console::progress_board* board) { progress_ = board; }
+  spectral::console::progress_board* progress() const { return progress_; }
 
  private:
   struct tree;
   const search_points& table_;
   std::unique_ptr<tree> tree_;
+  spectral::console::progress_board* progress_ = nullptr;
 };
 
 }  // namespace spectral::search

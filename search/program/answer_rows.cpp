@@ -2,8 +2,9 @@
 
 namespace spectral::search {
 
-const rows_layout class_rows = {"classes", {"size", "graphs"}};
-const rows_layout table_class_rows = {"classes", {"matrix", "size", "graphs"}};
+const rows_layout class_rows = {"classes", {"size", "graphs", "copies"}};
+const rows_layout table_class_rows = {"classes", {"matrix", "size", "graphs", "copies"}};
+const rows_layout switching_rows = {"switchings", {"class", "verdict", "first", "second", "switching"}};
 const rows_layout matrix_rows = {"matrices", {"matrix", "graphs", "with_mate", "classes", "largest_class"}};
 const rows_layout pair_rows = {"pairs", {"first", "second", "distance"}};
 const rows_layout neighbour_rows = {"graphs", {"graph", "nearest", "distance"}};
@@ -45,7 +46,7 @@ std::vector<const rows_layout*> rows_of(const run_request& asked) {
         if (asked.list) return {&matrix_rows, &table_class_rows};
         return {&matrix_rows};
       }
-      if (asked.list) return {&class_rows};
+      if (asked.list) return {asked.explain ? &switching_rows : &class_rows};
       return {};
     case command::below:
     case command::above:

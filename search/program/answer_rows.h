@@ -2,10 +2,13 @@
 // their section (the JSON key) and their columns, one table for every
 // printer, so that a command's rows read the same whichever way it ran.
 //
-//   cospectral --list    classes:   size, graphs           (one row a class)
+//   cospectral --list    classes:   size, graphs, copies   (one row a class)
+//   cospectral --explain switchings: class, verdict, first, second,
+//     --list                        switching  (one row a pair of mates;
+//                                   print_switchings.h)
 //   cospectral A,L,...   matrices:  matrix, graphs, with_mate, classes,
 //                                   largest_class          (one row a matrix)
-//                        classes:   matrix, size, graphs   (with --list)
+//                        classes:   matrix, size, graphs, copies (with --list)
 //   below, nearest       pairs:     first, second, distance
 //   neighbours           graphs:    graph, nearest, distance
 //   histogram            bins:      low, high, count
@@ -15,8 +18,12 @@
 //   mates                mates:     graph, matrix, mates, candidates
 //   closest              closest:   graph, other, distance
 //
-// A list (graphs, nearest, coefficients, mates) is one field: a JSON array,
-// or in CSV its items separated by spaces.
+// A list (graphs, copies, nearest, coefficients, mates) is one field: a
+// JSON array, or in CSV its items separated by spaces.  A class's copies
+// are the isomorphic copies the input left out, as the text form names
+// them: an item for each member that has any, the member then each copy
+// after "=" ("3=9=12"; '=' is no graph6 character), an empty list when
+// none.
 #ifndef SPECTRAL_SEARCH_PROGRAM_ANSWER_ROWS_H
 #define SPECTRAL_SEARCH_PROGRAM_ANSWER_ROWS_H
 
@@ -34,6 +41,7 @@ struct rows_layout {
 
 extern const rows_layout class_rows;
 extern const rows_layout table_class_rows;
+extern const rows_layout switching_rows;
 extern const rows_layout matrix_rows;
 extern const rows_layout pair_rows;
 extern const rows_layout neighbour_rows;

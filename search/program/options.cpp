@@ -525,9 +525,6 @@ void check_output_format(const options& chosen) {
     throw error::usage("--summary belongs to --format csv");
   }
   // The switchings are lines under each class, not yet rows of their own.
-  if (chosen.explain && chosen.results_format != output_format::text) {
-    throw error::usage("--explain is written as text only (no --format csv or json)");
-  }
   if (chosen.results_format == output_format::csv && chosen.merge_dirs.empty() && rows_of(chosen).size() > 1) {
     throw error::usage(chosen.what == command::energy
                            ? "--format csv writes one table: energy's --width, or --top, --bottom and --list"

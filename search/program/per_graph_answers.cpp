@@ -138,7 +138,7 @@ std::vector<std::vector<close_graph>> nearest_candidates(const run_request& chos
   const long double floor = chosen.min_given ? above_bound(chosen.min_distance) : no_floor;
   std::vector<graph> queries;
   for (const input_graph& g : graphs) queries.push_back(g.g);
-  const closest_question asked{chosen.matrix, static_cast<std::uint64_t>(chosen.k), floor};
+  const closest_question asked{chosen.matrix, static_cast<std::uint64_t>(chosen.k), floor, chosen.progress};
   if (chosen.among.empty()) return find_closest(queries, asked, nullptr, ranks);
   // FILE2's copies of a graph are left out: a nearest graph once.
   graph_input candidates(chosen.among, input_format::graph6);

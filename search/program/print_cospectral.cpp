@@ -6,16 +6,20 @@
 
 namespace spectral::search {
 
+named_fields count_fields(const cospectral_counts& counts) {
+  named_fields items = {{"graphs", field::integer(counts.graphs)},
+                        {"graphs with a cospectral mate", field::integer(counts.with_mate)},
+                        {"distinct spectra", field::integer(counts.distinct)},
+                        {"classes of cospectral graphs", field::integer(counts.classes)}};
+  for (const auto& [size, count] : counts.classes_of_size) {
+    items.push_back({"classes of " + std::to_string(size) + " graphs", field::integer(count)});
+  }
+  return items;
+}
+
 void cospectral_printer::counts(const cospectral_counts& counts) {
   if (data_ != nullptr) {
-    named_fields items = {{"graphs", field::integer(counts.graphs)},
-                          {"graphs with a cospectral mate", field::integer(counts.with_mate)},
-                          {"distinct spectra", field::integer(counts.distinct)},
-                          {"classes of cospectral graphs", field::integer(counts.classes)}};
-    for (const auto& [size, count] : counts.classes_of_size) {
-      items.push_back({"classes of " + std::to_string(size) + " graphs", field::integer(count)});
-    }
-    data_->summary(items);
+    data_->summary(count_fields(counts));
     return;
   }
   std::string text;
@@ -38,13 +42,19 @@ void cospectral_printer::one_class(const std::vector<named_graph>& members) {
   copies_named_ = true;
   if (data_ != nullptr) {
     std::vector<field> graphs;
+    std::vector<field> copies;
     for (const named_graph& g : members) {
-      graphs.push_back(by_graph6_ ? field::text(std::string(g.graph6)) : field::integer_text(std::to_string(g.number)));
+      const std::string name = by_graph6_ ? std::string(g.graph6) : std::to_string(g.number);
+      graphs.push_back(by_graph6_ ? field::text(name) : field::integer_text(name));
+      if (const auto named = copy_names_.find(g.number); named != copy_names_.end()) {
+        copies.push_back(field::text(name + named->second));
+      }
     }
     if (matrix_.empty()) {
-      data_->row(class_rows, {field::integer(members.size()), field::list(graphs)});
+      data_->row(class_rows, {field::integer(members.size()), field::list(graphs), field::list(copies)});
     } else {
-      data_->row(table_class_rows, {field::text(matrix_), field::integer(members.size()), field::list(graphs)});
+      data_->row(table_class_rows,
+                 {field::text(matrix_), field::integer(members.size()), field::list(graphs), field::list(copies)});
     }
     return;
   }

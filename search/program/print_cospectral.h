@@ -26,6 +26,9 @@
 
 namespace spectral::search {
 
+// The counts as the summary of rows, named as the text names them.
+named_fields count_fields(const cospectral_counts& counts);
+
 class cospectral_printer : public cospectral_sink {
  public:
   // data: the answers as rows (printers.h), null for the text form.

@@ -124,7 +124,7 @@ int dispatch(const options& chosen) {
   switch (chosen.what) {
     case command::cospectral:
       if (chosen.explain) {
-        switching_printer switchings(chosen.names, out);
+        switching_printer switchings(chosen.names, out, rows ? &*rows : nullptr);
         explain_cospectral(chosen, input, chosen.threads, switchings);
       } else if (chosen.table.empty()) {
         find_cospectral(chosen, input, chosen.threads, printers.cospectral);

@@ -7,16 +7,6 @@
 
 namespace spectral::search {
 
-std::uint64_t graphs_on(int n, bool connected) {
-  // The graphs on 1..12 vertices up to isomorphism, and the connected ones.
-  static constexpr std::uint64_t all[] = {1,     2,      4,        11,         34,           156,
-                                          1044,  12346,  274668,   12005168,   1018997864,   165091172592};
-  static constexpr std::uint64_t joined[] = {1,    1,     2,       6,          21,           112,
-                                             853,  11117, 261080,  11716571,   1006700565,   164059830476};
-  if (n < 1 || n > 12) return 0;
-  return (connected ? joined : all)[n - 1];
-}
-
 std::unique_ptr<spectral::console::progress_board> progress_for(const options& chosen, const cluster& ranks) {
   using spectral::console::progress_board;
   using spectral::console::progress_mode;

@@ -13,14 +13,11 @@
 #include <memory>
 
 #include "cluster/cluster.h"
+#include "input/graph_counts.h"
 #include "program/options.h"
 #include "progress_board.h"
 
 namespace spectral::search {
-
-// The number of graphs on n vertices (connected ones only, or all), as
-// published; 0 where the table stops (n > 12).
-std::uint64_t graphs_on(int n, bool connected);
 
 // None with --quiet, on every rank but rank 0, and when standard error is
 // not a terminal unless --progress.

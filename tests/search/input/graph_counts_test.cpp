@@ -17,12 +17,11 @@ TEST(GraphCounts, EachClassAndEveryOrderAddUp) {
   for (int m = 0; m <= 6; ++m) EXPECT_EQ(graphs_with_edges(4, m), four[static_cast<std::size_t>(m)]) << m;
   EXPECT_EQ(graphs_with_edges(4, 7), 0U);
   EXPECT_EQ(graphs_with_edges(4, -1), 0U);
-  // The graphs on 1..11 vertices, and the largest class on 11.
-  const std::uint64_t totals[] = {1, 2, 4, 11, 34, 156, 1044, 12346, 274668, 12005168, 1018997864};
-  for (int n = 1; n <= 11; ++n) {
+  // The published graphs on 1..12 vertices, and the largest class on 11.
+  for (int n = 1; n <= 12; ++n) {
     std::uint64_t sum = 0;
     for (int m = 0; m <= n * (n - 1) / 2; ++m) sum += graphs_with_edges(n, m);
-    EXPECT_EQ(sum, totals[n - 1]) << n;
+    EXPECT_EQ(sum, graphs_on(n, false)) << n;
   }
   EXPECT_EQ(graphs_with_edges(11, 27), 106321628U);
   EXPECT_EQ(graphs_with_edges(11, 28), 106321628U);

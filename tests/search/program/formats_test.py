@@ -60,6 +60,11 @@ def number(text):
     return int(text) if text.lstrip("-").isdigit() else text
 
 
+def number_or_text(text):
+    """A summary's value as JSON holds it: a count, or a text."""
+    return int(text) if text.isdigit() else text
+
+
 class formats(unittest.TestCase):
     @classmethod
     def setUpClass(cls):
@@ -143,6 +148,61 @@ class formats(unittest.TestCase):
         csv_run = run(["--format", "csv", "--matrix", "A,L", "--list", "cospectral", "g.g6"], self.cwd, check=False)
         self.assertEqual((csv_run.returncode, csv_run.stdout), (1, ""))
         self.assertIn("--format csv writes one table", csv_run.stderr)
+
+    def test_the_copies_a_class_names(self):
+        # Two more drawings of the star K1,4 (an adjacency mate of C4 + K1):
+        # the text names them after the star ("7=35=36"), the rows in
+        # `copies`, and a run in parts the same.
+        star = [graph6(5, {(0, 4), (1, 4), (2, 4), (3, 4)}), graph6(5, {(0, 2), (1, 2), (2, 3), (2, 4)})]
+        with open(os.path.join(self.cwd, "copies.g6"), "w") as f:
+            f.write("\n".join(all_graphs(5) + star) + "\n")
+        for names in ([], ["--names", "graph6"]):
+            args = names + ["--matrix", "A", "--list", "cospectral", "copies.g6"]
+            with self.subTest(args=args):
+                text, rows, summary, doc = self.three(args)
+                classes = [line.split() for line in text if ": " not in line]
+                copies = [[t for t in c if "=" in t] for c in classes]
+                self.assertEqual(sorted(len(t.split("=")) for c in copies for t in c), [3])
+                graphs = [[t.split("=")[0] for t in c] for c in classes]
+                self.assertEqual([(r["graphs"].split(), r["copies"].split()) for r in rows],
+                                 list(zip(graphs, copies)))
+                self.assertEqual([([str(g) for g in c["graphs"]], c["copies"]) for c in doc["classes"]],
+                                 list(zip(graphs, copies)))
+                json_args = ["--format", "json"] + args
+                self.assertEqual(run(["--parts", "3"] + json_args, self.cwd).stdout, run(json_args, self.cwd).stdout)
+
+    def test_explain_as_rows(self):
+        # Two 7-vertex adjacency pairs: one related by a switching on four
+        # vertices, one by none (the fixture of the text form's test).
+        edges = ({(0, 5), (0, 6), (1, 4), (1, 6), (2, 4), (2, 5)}, {(0, 1), (0, 2), (0, 3), (0, 4)},
+                 {(3, 4), (3, 5), (3, 6), (0, 4), (1, 5), (2, 6)}, {(0, 1), (1, 2), (2, 3), (0, 3)})
+        with open(os.path.join(self.cwd, "explain.g6"), "w") as f:
+            f.write("".join(graph6(7, e) + "\n" for e in edges))
+        text, rows, summary, doc = self.three(["--matrix", "A", "--list", "--explain", "cospectral", "explain.g6"])
+        pairs, counted, number, verdict = [], [], 0, None
+        for line in text:
+            if line.startswith("  class "):
+                verdict = line[len("  class "):]
+            elif line.startswith("  "):
+                g, rest = line.strip().split(", ")
+                h, how = rest.split(" : ")
+                switched = how[len("switching on "):].split() if how != "no switching" else []
+                pairs.append((number, verdict, g, h, switched))
+            elif ": " in line:
+                counted.append(line)
+            else:
+                number += 1
+        self.assertEqual(len(pairs), 2)
+        self.assertEqual([(int(r["class"]), r["verdict"], r["first"], r["second"], r["switching"].split())
+                          for r in rows], pairs)
+        self.assertEqual([(c["class"], c["verdict"], str(c["first"]), str(c["second"]),
+                           [str(v) for v in c["switching"]]) for c in doc["switchings"]], pairs)
+        self.assertEqual(summary, key_values(counted))
+        self.assertEqual(doc["summary"], {k: number_or_text(v) for k, v in key_values(counted).items()})
+        # Without --list the summary is the one table.
+        args = ["--matrix", "A", "--explain", "cospectral", "explain.g6"]
+        self.assertEqual(dict(list(csv.reader(io.StringIO(run(["--format", "csv"] + args, self.cwd).stdout)))[1:]),
+                         key_values(run(args, self.cwd).stdout.splitlines()))
 
     def test_neighbours(self):
         text, rows, summary, doc = self.three(["neighbours", "g.g6"])

@@ -21,6 +21,10 @@ import unittest
 SEARCH = sys.argv[1] if len(sys.argv) > 1 else "spectral_search"
 GENG = sys.argv[2] if len(sys.argv) > 2 else ""
 
+# The 34 graphs on 5 vertices as a catalogue: enough points for the far
+# queries to sweep the sign vectors rather than compare every pair.
+GRAPHS_5 = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "..", "examples", "graphs.txt")
+
 # Eleven graphs on 4 vertices.
 # The 11 graphs on 4 vertices (nauty-geng 4), no two isomorphic.
 GRAPHS = ["C?", "CC", "CE", "CF", "CQ", "CU", "CT", "CV", "C]", "C^", "C~"]
@@ -93,6 +97,38 @@ class progress(unittest.TestCase):
                 self.assertTrue(text.startswith("\rgraphs read "), repr(text))
                 self.assertTrue(text.endswith("\r\x1b[K"), repr(text))
                 self.assertNotIn("\n", text)  # one line, redrawn in place
+
+    def test_each_pass_over_pairs_is_shown_as_it_begins(self):
+        # A pass is drawn when it begins, the first of its name, so that it
+        # is seen however short it is; then erased with the rest.
+        with open(os.path.join(self.cwd, "among.g6"), "w") as f:
+            f.write("\n".join(GRAPHS[::2]) + "\n")
+        cases = ((["nearest", "3", "g.g6"], r"nearest pairs \d+%"),
+                 (["below", "1", "g.g6"], r"pairs below \d+%"),
+                 (["--count", "below", "1", "g.g6"], r"pairs below \d+%"),
+                 (["--min", "0", "nearest", "2", "g.g6"], r"nearest neighbours \d+%"),
+                 (["neighbours", "g.g6"], r"neighbours \d+%"),
+                 (["--matrix", "A,L", "cospectral", "g.g6"], r"polynomials of L \d+%"),
+                 (["closest", "2", "--among", "among.g6", "g.g6"], r"candidates \d+"),
+                 (["farthest", "3", "g.g6"], r"pairs compared \d+%"),
+                 (["--catalogue", GRAPHS_5, "above", "3"], r"sign vectors swept \d+%"),
+                 (["--catalogue", GRAPHS_5, "--count", "between", "1", "3"], r"pairs between \d+%"))
+        for args, shown_pass in cases:
+            with self.subTest(args=args):
+                status, out, shown = on_terminal(args, self.cwd)
+                self.assertEqual(status, 0)
+                self.assertEqual(out, self.plain(args).stdout)
+                text = shown.decode()
+                self.assertRegex(text, r"\rgraphs read [^\r]*; " + shown_pass + r"[;,]")
+                self.assertTrue(text.endswith("\r\x1b[K"), repr(text))
+                self.assertNotIn("\n", text)
+
+    @unittest.skipUnless(GENG, "nauty-geng is not installed")
+    def test_closest_among_geng_knows_its_total(self):
+        status, out, shown = on_terminal(["closest", "1", "g.g6"], self.cwd)
+        self.assertEqual(status, 0)
+        self.assertEqual(out, self.plain(["closest", "1", "g.g6"]).stdout)
+        self.assertRegex(shown.decode(), r"; candidates on 4 vertices \d+%")
 
     def test_a_log_gets_plain_lines_and_the_totals_at_the_end(self):
         args = ["--progress", "below", "1", "g.g6"]
