@@ -8,7 +8,10 @@
 #   nauty-geng -q N m:m | spectral_search cospectral --matrix X --list --names graph6
 # keeps the graphs with a mate, sorted, on disk; the graphs in all four
 # lists are those with a mate for every matrix.  Not part of CI: at 11
-# vertices some 3 hours on 2 cores (see docs/scaling.md).
+# vertices some 3 hours on 2 cores (see docs/scaling.md).  The same counts
+# from one command are bench/search/cospectral_table_geng.sh's; this script
+# is the independent route (nauty-geng's text, each matrix alone) to check
+# them against.
 #
 #   bash bench/search/cospectral_by_edges.sh [BUILD_DIR] [--order N] [--dir DIR] [--threads T]
 #

@@ -138,7 +138,10 @@ std::string describe_run(const run_request& chosen) {
     case command::mates:
     case command::closest: throw error::usage("a run in parts answers the commands over pairs of graphs");
   }
-  words.insert(words.end(), {"--matrix", matrix_letter(chosen.matrix), "--names",
+  // A list of matrices (--geng runs of a table) is written as it is given.
+  std::string matrices = matrix_letter(chosen.matrix);
+  for (std::size_t k = 1; k < chosen.table.size(); ++k) matrices += std::string(",") + matrix_letter(chosen.table[k]);
+  words.insert(words.end(), {"--matrix", matrices, "--names",
                              chosen.names == naming::graph6 ? "graph6" : "number", "--parts",
                              std::to_string(chosen.parts)});
   if (chosen.list) words.push_back("--list");

@@ -3,6 +3,7 @@
 #include <cctype>
 #include <cerrno>
 #include <cmath>
+#include <algorithm>
 #include <cstdlib>
 #include <functional>
 #include <string>
@@ -444,12 +445,21 @@ void check_matrices(const command_line& line) {
     if (chosen.what != command::cospectral && chosen.what != command::mates) {
       throw error::usage("a list of matrices belongs to cospectral and mates");
     }
-    if (split_run(chosen)) throw error::usage("a list of matrices is read in one pass (no --geng, --parts or --checkpoint)");
+    // Made by --geng, a table is decided edge class by edge class in one
+    // process, each class kept in --checkpoint DIR where there is one.
+    const bool generated = chosen.geng_order > 0 && chosen.parts == 0 && chosen.part < 0 && chosen.merge_dirs.empty();
+    if (split_run(chosen) && !generated) {
+      throw error::usage("a list of matrices is read in one pass or made by --geng in one process"
+                         " (no --parts or --part, no --checkpoint without --geng)");
+    }
+    if (generated && chosen.list) throw error::usage("a list of matrices made by --geng is counted, not listed (no --list)");
   }
   if (chosen.what != command::cospectral && !has_spectrum(chosen.matrix)) {
     throw error::usage("AC is a pair of spectra with no distance: only cospectral takes it");
   }
-  if (split_run(chosen) && needs_connected(chosen.matrix) && !chosen.connected_only) {
+  const bool any_distance =
+      needs_connected(chosen.matrix) || std::any_of(chosen.table.begin(), chosen.table.end(), needs_connected);
+  if (split_run(chosen) && any_distance && !chosen.connected_only) {
     throw error::usage("a run in parts of D, DL or DQ needs --connected");
   }
 }

@@ -15,11 +15,13 @@
 #include "commands/energies.h"
 #include "commands/far_answers.h"
 #include "commands/cospectral_table.h"
+#include "commands/cospectral_generated_table.h"
 #include "commands/switching_classes.h"
 #include "commands/table_answers.h"
 #include "error.h"
 #include "interrupt_cleanup.h"
 #include "parts/checkpoint.h"
+#include "parts/class_checkpoint.h"
 #include "program_arguments.h"
 #include "program/options.h"
 #include "program/per_graph_answers.h"
@@ -189,6 +191,25 @@ options merged_run(const options& chosen) {
   return merged;
 }
 
+// cospectral over a list of matrices of --geng's graphs: in one process,
+// edge class by edge class, each finished class kept in --checkpoint DIR
+// (parts/class_checkpoint.h).
+bool generated_table(const run_request& chosen) {
+  return chosen.what == command::cospectral && !chosen.table.empty() && chosen.geng_order > 0;
+}
+
+void answer_generated_table(const run_request& chosen, const cluster& ranks, cospectral_table_sink& sink) {
+  if (ranks.size() > 1) throw error::usage("a list of matrices made by --geng runs in one process, not under mpirun");
+  if (!chosen.merge_dirs.empty()) {
+    throw error::usage("merge takes the parts of a run in parts: a list of matrices made by --geng resumes with "
+                       "its own command line");
+  }
+  std::optional<class_checkpoint> log;
+  if (!chosen.checkpoint.empty()) log.emplace(chosen.checkpoint, chosen);
+  cospectral_generated_table(chosen, {chosen.geng_order, chosen.connected_only}, chosen.threads, chosen.memory_bytes,
+                             log ? &*log : nullptr, sink);
+}
+
 // The command line carried out; returns the exit status, throws for any
 // failure.
 // The results' output of a split run, made by rank 0 before any work.
@@ -258,7 +279,11 @@ int run_command_line(int argc, const char* const* argv, const cluster& ranks, pa
     input_pass pass;
     if (scan_before(chosen)) complete_split_input(chosen, ranks, pass);
     if (pass.made()) printers.cospectral.name_copies(&pass.input().copies());
-    run_split(chosen, ranks, settings_for(chosen, observer, pass), printers.sinks());
+    if (generated_table(chosen)) {
+      answer_generated_table(chosen, ranks, printers.table);
+    } else {
+      run_split(chosen, ranks, settings_for(chosen, observer, pass), printers.sinks());
+    }
     end_answers(chosen, rows);
     if (const int status = close_results(*out); status != 0) return status;
     if (merging) return 0;

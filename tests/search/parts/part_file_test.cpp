@@ -1,6 +1,6 @@
 // The part file of a checkpoint, byte for byte: the layout checkpoint.h
 // states, which files written by earlier runs hold and later runs must
-// read.
+// read; and the tally a class of a generated table keeps in one.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -9,8 +9,10 @@
 #include <vector>
 
 #include "byte_layout.h"
+#include "error.h"
 #include "fnv1a.h"
 #include "parts/checkpoint.h"
+#include "parts/class_checkpoint.h"
 #include "parts/part_records.h"
 
 namespace spectral::search {
@@ -60,6 +62,52 @@ TEST(PartFile, TheBytesAreTheDocumentedLayout) {
   EXPECT_EQ(layout::get_uint64(written.data() + d + checkpoint::records_size_field), p.records.size());
   EXPECT_EQ(checkpoint::read_part(dir, run, 2, 5).records, p.records);
   std::system(("rm -rf '" + dir + "'").c_str());
+}
+
+}  // namespace
+}  // namespace spectral::search
+
+namespace spectral::search {
+namespace {
+
+// A class's tally, byte for byte, and back; bytes of another list or cut
+// short refused.
+TEST(ClassTally, TheBytesAreTheDocumentedLayout) {
+  namespace at = class_tally_layout;
+  class_tally tally;
+  tally.everywhere = 3;
+  tally.record_bytes = {100, 200};
+  cospectral_counts a;
+  a.graphs = 10;
+  a.with_mate = 5;
+  a.distinct = 7;
+  a.classes = 2;
+  a.classes_of_size = {{2, 1}, {3, 1}};
+  tally.rows.push_back({matrix_kind::adjacency, a, 3});
+  tally.rows.push_back({matrix_kind::generalized, cospectral_counts{10, 0, 10, 0, {}}, 0});
+  const layout::bytes b = tally_bytes(tally);
+  const std::size_t row = at::tally_header_bytes + 2 * at::number_bytes;
+  ASSERT_EQ(b.size(), row + 2 * at::row_fixed_bytes + 2 * at::size_entry_bytes);
+  EXPECT_EQ(layout::get_uint64(b.data() + at::tally_rows_field), 2U);
+  EXPECT_EQ(layout::get_uint64(b.data() + at::tally_everywhere_field), 3U);
+  EXPECT_EQ(layout::get_uint64(b.data() + at::tally_columns_field), 2U);
+  EXPECT_EQ(layout::get_uint64(b.data() + at::tally_header_bytes + at::number_bytes), 200U);
+  const std::uint64_t first_row[] = {10, 5, 7, 2, 3, 2, 2, 1, 3, 1};
+  for (std::size_t k = 0; k < 10; ++k) EXPECT_EQ(layout::get_uint64(b.data() + row + 8 * k), first_row[k]) << k;
+  EXPECT_EQ(layout::get_uint64(b.data() + row + at::row_largest_field), 3U);
+  const std::size_t second = row + at::row_fixed_bytes + 2 * at::size_entry_bytes;
+  EXPECT_EQ(layout::get_uint64(b.data() + second + at::row_distinct_field), 10U);
+  EXPECT_EQ(layout::get_uint64(b.data() + second + at::row_sizes_field), 0U);
+
+  const class_tally back = tally_from_bytes(b, {matrix_kind::adjacency, matrix_kind::generalized});
+  EXPECT_EQ(tally_bytes(back), b);
+  EXPECT_EQ(back.rows[1].kind, matrix_kind::generalized);
+  EXPECT_THROW(tally_from_bytes(b, {matrix_kind::adjacency}), spectral::error);
+  EXPECT_THROW(tally_from_bytes(layout::bytes(b.begin(), b.end() - 1), {matrix_kind::adjacency, matrix_kind::generalized}),
+               spectral::error);
+  layout::bytes longer = b;
+  longer.push_back(0);
+  EXPECT_THROW(tally_from_bytes(longer, {matrix_kind::adjacency, matrix_kind::generalized}), spectral::error);
 }
 
 }  // namespace

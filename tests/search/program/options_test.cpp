@@ -141,11 +141,18 @@ TEST(Options, MatrixListsAndTheirLimits) {
       {"cospectral", "--matrix", "A,A"},        {"cospectral", "--matrix", "A,"},
       {"cospectral", "--matrix", "a"},          {"below", "1", "--matrix", "A,L"},
       {"below", "1", "--matrix", "AC"},         {"histogram", "0.1", "--matrix", "AC"},
-      {"cospectral", "--matrix", "A,L", "--geng", "5"},
+      {"cospectral", "--matrix", "A,L", "--geng", "5", "--parts", "2"},
+      {"cospectral", "--matrix", "A,L", "--geng", "5", "--list"},
+      {"cospectral", "--matrix", "A,L", "g.g6", "--checkpoint", "ck"},
+      {"cospectral", "--matrix", "A,DL", "--geng", "5"},
       {"cospectral", "--matrix", "D", "--geng", "5"},
   };
   for (const auto& words : bad) EXPECT_THROW(parse(words), spectral::error) << words.size();
   EXPECT_EQ(parse({"cospectral", "--matrix", "D", "--geng", "5", "--connected"}).geng_order, 5);
+  // A list made by --geng: in one process, checkpointed by edge class.
+  const options made = parse({"cospectral", "--matrix", "A,L,Q,AC", "--geng", "11", "--checkpoint", "ck"});
+  EXPECT_EQ(made.table.size(), 4U);
+  EXPECT_EQ(made.checkpoint, "ck");
 }
 
 }  // namespace

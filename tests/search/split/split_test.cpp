@@ -358,3 +358,46 @@ TEST(Geng, EveryPartsAndRanksGiveTheSameOutput) {
 }
 
 }  // namespace
+
+namespace {
+
+// A table of matrices made by --geng is the table a file of the same
+// graphs gives, byte for byte.  Its checkpoint keeps each edge class: a run
+// that finished only some (as a killed one has) decides the others alone
+// and answers the same; a checkpoint of another list is refused.
+TEST(GeneratedTable, CheckpointedClassByClassAsTheFileGivesIt) {
+  if (geng.empty()) GTEST_SKIP() << "nauty-geng not installed";
+  scratch dir;
+  ASSERT_EQ(dir.run("'" + geng + "' -q 7 > seven.g6").status, 0);
+  const run_result from_file = dir.run(search + "cospectral --matrix A,L,Q,AC seven.g6");
+  ASSERT_EQ(from_file.status, 0) << from_file.err;
+  const run_result made = dir.run(search + "cospectral --matrix A,L,Q,AC --geng 7 --threads 2");
+  ASSERT_EQ(made.status, 0) << made.err;
+  EXPECT_EQ(made.out, from_file.out);
+
+  const std::string command = "cospectral --matrix A,L,Q,AC --geng 7 --checkpoint ck";
+  EXPECT_EQ(dir.run(search + command).out, from_file.out);
+  const std::map<std::string, std::int64_t> whole = part_files(dir, "ck", 22);
+  ASSERT_EQ(whole.size(), 22U);
+  for (const int k : {0, 10, 11, 21}) {
+    char name[64];
+    std::snprintf(name, sizeof name, "ck/part-%07d-of-%07d", k, 22);
+    ASSERT_EQ(dir.run(std::string("rm ") + name).status, 0);
+  }
+  const run_result resumed = dir.run(search + command + " --memory 0.001");
+  ASSERT_EQ(resumed.status, 0) << resumed.err;
+  EXPECT_EQ(resumed.out, from_file.out);
+  const std::map<std::string, std::int64_t> after = part_files(dir, "ck", 22);
+  EXPECT_EQ(after.size(), 22U);
+  for (const auto& [name, time] : after) {
+    if (name.find("-0000010-") == std::string::npos && name.find("-0000011-") == std::string::npos &&
+        name.find("-0000000-") == std::string::npos && name.find("-0000021-") == std::string::npos) {
+      EXPECT_EQ(time, whole.at(name)) << name << " was written again";
+    }
+  }
+  const run_result other = dir.run(search + "cospectral --matrix A,L --geng 7 --checkpoint ck");
+  EXPECT_EQ(other.status, 2);
+  EXPECT_NE(other.err.find("belongs to another run"), std::string::npos) << other.err;
+}
+
+}  // namespace
