@@ -16,34 +16,27 @@
 # built in Release.  Prints the table, the published counts beside it, and
 # the CPU time and peak memory of the run (/usr/bin/time -v).
 set -euo pipefail
-here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
-root="$(cd "$here/../.." && pwd)"
-build="$root/build-search-bench"
-if [[ $# -gt 0 && "$1" != --* ]]; then build="$1"; shift; fi
+source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
 order=11
 checkpoint=""
 threads=2
 memory=5000
-search=""
+program=""
 while [[ $# -gt 0 ]]; do
   case "$1" in
     --order) order="$2"; shift 2 ;;
     --checkpoint) checkpoint="$2"; shift 2 ;;
     --threads) threads="$2"; shift 2 ;;
     --memory) memory="$2"; shift 2 ;;
-    --program) search="$2"; shift 2 ;;
-    *) echo "cospectral_table_geng: unknown argument $1" >&2; exit 1 ;;
+    --program) program="$2"; shift 2 ;;
+    *) unknown_argument "$1" ;;
   esac
 done
 checkpoint="${checkpoint:-${TMPDIR:-/tmp}/cospectral-table-geng-$order}"
-if [[ -z "$search" ]]; then
-  cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Release -DSPECTRAL_BUILD_TESTS=OFF > /dev/null
-  cmake --build "$build" -j2 --target spectral_search > /dev/null
-  search="$build/bin/spectral_search"
-fi
-out="$(mktemp)"
-timing="$(mktemp)"
-trap 'rm -f "$out" "$timing"' EXIT
+if [[ -n "$program" ]]; then search="$program"; else build_search; fi
+make_scratch
+out="$work/out"
+timing="$work/timing"
 
 # Published counts of graphs with a mate (Haemers and Spence; Brouwer and
 # Spence for A on 11 vertices).
