@@ -270,6 +270,23 @@ struct kd_index::tree {
     return static_cast<double>(gap) / static_cast<double>(ticks_per_unit) - slack;
   }
 
+  // Calls visit(k) for the classes other than `own`, outwards from it on
+  // both sides, the side of the lesser bound (for a graph of trace s)
+  // first, while that bound is below limit(): the classes a nearest-graph
+  // query must still search, where limit() is the distance it has so far.
+  template <typename Limit, typename Visit>
+  void outwards(std::size_t own, std::int64_t s, Limit&& limit, Visit&& visit) const {
+    std::size_t down = own;    // classes[down - 1] is the next below
+    std::size_t up = own + 1;  // classes[up] the next above
+    for (;;) {
+      const double below = down > 0 ? bound_at(s, classes[down - 1]) : std::numeric_limits<double>::infinity();
+      const double above = up < classes.size() ? bound_at(s, classes[up]) : std::numeric_limits<double>::infinity();
+      const bool take_below = below <= above;
+      if (!((take_below ? below : above) < limit())) return;
+      visit(take_below ? classes[--down] : classes[up++]);
+    }
+  }
+
   std::once_flag built;
   const search_points& points;
   int dimension = 1;
@@ -441,20 +458,12 @@ double kd_index::nearest_other(std::size_t g) const {
       if (k.graphs[indices[r]] != g && distances[r] < best) best = distances[r];
     }
   }
-  // Then the other classes outwards, alternating sides by their bound, while
-  // a class could still hold a closer graph.
-  std::size_t down = own;      // classes[down - 1] is the next below
-  std::size_t up = own + 1;    // classes[up] the next above
-  for (;;) {
-    const double below = down > 0 ? tree_->bound(g, classes[down - 1]) : std::numeric_limits<double>::infinity();
-    const double above = up < classes.size() ? tree_->bound(g, classes[up]) : std::numeric_limits<double>::infinity();
-    const bool take_below = below <= above;
-    if (!((take_below ? below : above) < best)) break;
-    const tree::trace_class& k = take_below ? classes[--down] : classes[up++];
+  // Then the other classes, while one could still hold a closer graph.
+  tree_->outwards(own, table_.trace_ticks(g), [&] { return best; }, [&](const tree::trace_class& k) {
     std::uint32_t index = 0;
     double distance = 0;
     if (k.index->nearest(query, 1, &index, &distance) == 1 && distance < best) best = distance;
-  }
+  });
   return best;
 }
 
@@ -474,16 +483,7 @@ void kd_index::nearest_within(std::size_t g, double margin, found_list& found) c
   const std::vector<tree::trace_class>& classes = tree_->classes;
   const std::size_t own = tree_->class_of[g];
   search(classes[own]);
-  const std::int64_t s = table_.trace_ticks(g);
-  std::size_t down = own;
-  std::size_t up = own + 1;
-  for (;;) {
-    const double below = down > 0 ? tree_->bound_at(s, classes[down - 1]) : std::numeric_limits<double>::infinity();
-    const double above = up < classes.size() ? tree_->bound_at(s, classes[up]) : std::numeric_limits<double>::infinity();
-    const bool take_below = below <= above;
-    if (!((take_below ? below : above) < result.worstDist())) break;
-    search(take_below ? classes[--down] : classes[up++]);
-  }
+  tree_->outwards(own, table_.trace_ticks(g), [&] { return result.worstDist(); }, search);
   if (!std::isfinite(result.best())) {
     found.clear();
     return;
@@ -497,20 +497,11 @@ double kd_index::nearest_beyond(std::size_t g, double beyond, double under) cons
   table_.row(g, row.data());
   const std::size_t own = tree_->class_of[g];
   const std::vector<tree::trace_class>& classes = tree_->classes;
-  const std::int64_t s = table_.trace_ticks(g);
   double best = std::min(under, classes[own].index->nearest_beyond(row.data(), beyond, under));
-  // The other classes outwards, alternating sides by their bound, while a
-  // class could still hold a nearer graph.
-  std::size_t down = own;
-  std::size_t up = own + 1;
-  for (;;) {
-    const double below = down > 0 ? tree_->bound_at(s, classes[down - 1]) : std::numeric_limits<double>::infinity();
-    const double above = up < classes.size() ? tree_->bound_at(s, classes[up]) : std::numeric_limits<double>::infinity();
-    const bool take_below = below <= above;
-    if (!((take_below ? below : above) < best)) break;
-    const tree::trace_class& k = take_below ? classes[--down] : classes[up++];
+  // The other classes, while one could still hold a nearer graph.
+  tree_->outwards(own, table_.trace_ticks(g), [&] { return best; }, [&](const tree::trace_class& k) {
     best = std::min(best, k.index->nearest_beyond(row.data(), beyond, best));
-  }
+  });
   return best < under ? best : std::numeric_limits<double>::infinity();
 }
 
