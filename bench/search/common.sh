@@ -20,6 +20,11 @@
 #               work: a fresh scratch directory, removed when the script ends
 #   unknown_argument ARG
 #               ends the script for an argument it does not take
+#   time_run NAME COMMAND...
+#               runs COMMAND (after make_scratch) with its standard output
+#               in $work/NAME, and sets wall (seconds), cpu (user + sys
+#               seconds, its children's included) and peak_mb (the largest
+#               process's resident memory)
 bench_name="$(basename "$0" .sh)"
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
 root="$(cd "$here/../.." && pwd)"
@@ -47,4 +52,16 @@ make_scratch() {
 unknown_argument() {
   echo "$bench_name: unknown argument $1" >&2
   exit 1
+}
+
+time_run() {
+  local name="$1" start end kb user sys
+  shift
+  start=$(date +%s.%N)
+  /usr/bin/time -f "%M %U %S" -o "$work/.time" "$@" > "$work/$name"
+  end=$(date +%s.%N)
+  read -r kb user sys < "$work/.time"
+  wall=$(echo "$end - $start" | bc)
+  cpu=$(echo "$user + $sys" | bc)
+  peak_mb=$((kb / 1024))
 }

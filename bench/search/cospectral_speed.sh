@@ -23,16 +23,10 @@ need_tool nauty-geng nauty
 make_scratch
 
 measure() {  # label, output name, command...
-  local label="$1" name="$2"
-  shift 2
-  local start end
-  start=$(date +%s.%N)
-  /usr/bin/time -f "%M %U %S" -o "$work/time" "$@" > "$work/$name"
-  end=$(date +%s.%N)
-  read -r kb user sys < "$work/time"
-  wall=$(echo "$end - $start" | bc)
-  printf '%-44s %8.2f s %8.2f s %7d MB   load %s\n' "$label" "$wall" "$(echo "$user + $sys" | bc)" $((kb / 1024)) \
-    "$(cut -d' ' -f1 /proc/loadavg)"
+  local label="$1"
+  shift
+  time_run "$@"
+  printf '%-44s %8.2f s %8.2f s %7d MB   load %s\n' "$label" "$wall" "$cpu" "$peak_mb" "$(cut -d' ' -f1 /proc/loadavg)"
 }
 
 echo "machine: $(uname -n), $(nproc) cores; load average $(cut -d' ' -f1-3 /proc/loadavg)"

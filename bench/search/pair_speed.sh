@@ -27,14 +27,10 @@ make_scratch
 
 measure() {  # label, output name, command...
   local label="$1" name="$2"
-  shift 2
-  local start end
-  start=$(date +%s.%N)
-  /usr/bin/time -f "%M %U %S" -o "$work/mem" "$@" > "$work/$name"
-  end=$(date +%s.%N)
-  read -r kb user sys < "$work/mem"
-  printf '%-44s %7.1f s %8.1f s %6d MB   %s\n' "$label" "$(echo "$end - $start" | bc)" "$(echo "$user + $sys" | bc)" \
-    $((kb / 1024)) "$(head -c 300 "$work/$name" | tr '\n' ' ' | cut -c1-60)"
+  shift
+  time_run "$@"
+  printf '%-44s %7.1f s %8.1f s %6d MB   %s\n' "$label" "$wall" "$cpu" "$peak_mb" \
+    "$(head -c 300 "$work/$name" | tr '\n' ' ' | cut -c1-60)"
 }
 
 need_tool nauty-geng nauty

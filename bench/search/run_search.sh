@@ -29,13 +29,9 @@ make_scratch
 
 measure() {  # label, output name, command...
   local label="$1" name="$2"
-  shift 2
-  local start end
-  start=$(date +%s.%N)
-  /usr/bin/time -f "%M %U" -o "$work/mem" "$@" > "$work/$name"
-  end=$(date +%s.%N)
-  read -r kb user < "$work/mem"
-  printf '%-46s %7.1f s %9.1f s %6d MB   %s\n' "$label" "$(echo "$end - $start" | bc)" "$user" $((kb / 1024)) \
+  shift
+  time_run "$@"
+  printf '%-46s %7.1f s %9.1f s %6d MB   %s\n' "$label" "$wall" "$cpu" "$peak_mb" \
     "$(grep -Ev '^[0-9.e+-]+ [0-9.e+-]+ [0-9]+$' "$work/$name" | head -c 400 | tr '\n' ' ' | cut -c1-80)"
 }
 
@@ -55,7 +51,7 @@ run_order() {  # order
   nauty-geng -q "$n" > "$file"
   end=$(date +%s.%N)
   printf '== %s vertices (%s graphs; nauty-geng %.1f s) ==\n' "$n" "$(wc -l < "$file")" "$(echo "$end - $start" | bc)"
-  printf '%-46s %9s %13s %9s\n' command wall "user cpu" "peak"
+  printf '%-46s %9s %13s %9s\n' command wall "cpu" "peak"
   for m in A L Q; do
     measure "cospectral --matrix $m --list" "cos$m" "$search" cospectral --matrix $m --list "$file"
     measure "below 1e-9 --matrix $m" "b$m" "$search" --matrix $m below 1e-9 "$file"
