@@ -5,6 +5,7 @@
 
 #include "arithmetic/canonical_form.h"
 #include "arithmetic/exact_spectrum.h"
+#include "commands/graph_entry_bytes.h"
 #include "error.h"
 #include "input/graph_counts.h"
 #include "input/geng_source.h"
@@ -121,12 +122,8 @@ byte_buffer closest_answer_bytes(const std::vector<std::vector<close_graph>>& fo
   for (const std::vector<close_graph>& answer : found) {
     layout::append_uint64(out, answer.size());
     for (const close_graph& c : answer) {
-      layout::append_extended(out, c.distance);
-      layout::append_uint64(out, c.candidate);
-      layout::append_uint64(out, static_cast<std::uint64_t>(c.number));
       const std::string name = graph6::encode(c.g);
-      layout::append_uint64(out, name.size());
-      layout::append_text(out, name);
+      append_graph_entry(out, {c.distance, c.candidate, c.number, name});
     }
   }
   return out;
@@ -134,41 +131,13 @@ byte_buffer closest_answer_bytes(const std::vector<std::vector<close_graph>>& fo
 
 namespace {
 
-// Reads one rank's answers entry by entry.
-class closest_reader {
- public:
-  explicit closest_reader(const byte_buffer& b) : at_(b.data()), end_(b.data() + b.size()) {}
-  std::uint64_t count() {
-    need(closest_bytes::count_size);
-    const std::uint64_t n = layout::get_uint64(at_);
-    at_ += closest_bytes::count_size;
-    return n;
+close_graph close_graph_of(const graph_entry& e) {
+  close_graph c{e.value, e.place, e.number, {}};
+  if (graph6::decode_line(e.name, c.g).status != graph6::decode_status::graph) {
+    throw error::failure("a rank's nearest graphs hold a graph that is not graph6");
   }
-  close_graph entry() {
-    need(closest_bytes::entry_name);
-    close_graph c{layout::get_extended(at_ + closest_bytes::entry_distance),
-                  layout::get_uint64(at_ + closest_bytes::entry_candidate),
-                  static_cast<std::int64_t>(layout::get_uint64(at_ + closest_bytes::entry_number)),
-                  {}};
-    const std::uint64_t size = layout::get_uint64(at_ + closest_bytes::entry_name_size);
-    at_ += closest_bytes::entry_name;
-    need(size);
-    const std::string name(reinterpret_cast<const char*>(at_), static_cast<std::size_t>(size));
-    at_ += size;
-    if (graph6::decode_line(name, c.g).status != graph6::decode_status::graph) {
-      throw error::failure("a rank's nearest graphs hold a graph that is not graph6");
-    }
-    return c;
-  }
-  bool at_end() const { return at_ == end_; }
-
- private:
-  void need(std::uint64_t size) const {
-    if (static_cast<std::uint64_t>(end_ - at_) < size) throw error::failure("a rank's nearest graphs were cut short");
-  }
-  const unsigned char* at_;
-  const unsigned char* end_;
-};
+  return c;
+}
 
 }  // namespace
 
@@ -176,9 +145,9 @@ std::vector<std::vector<close_graph>> joined_closest(const std::vector<byte_buff
                                                      std::uint64_t k) {
   std::vector<std::vector<close_graph>> all(queries);
   for (const byte_buffer& part : parts) {
-    closest_reader read(part);
+    graph_entry_reader read(part, "a rank's nearest graphs were cut short");
     for (std::vector<close_graph>& answer : all) {
-      for (std::uint64_t n = read.count(); n > 0; --n) answer.push_back(read.entry());
+      for (std::uint64_t n = read.count(); n > 0; --n) answer.push_back(close_graph_of(read.entry()));
     }
     if (!read.at_end()) throw error::failure("a rank's nearest graphs run on past their end");
   }

@@ -6,12 +6,9 @@
 // Under several ranks each considers its share of the candidates and rank
 // 0 joins the answers: the K nearest of a union are among the K nearest
 // (with ties) of its parts, since a part's K-th distance is never below
-// the union's.  A rank's answers as bytes, little-endian, for each query
-// in order its entry count (8 bytes), then each entry:
-//   distance   16 bytes, the x87 value in a slot (byte_layout.h)
-//   candidate   8 bytes, its place among all the candidates, from 0
-//   number      8 bytes, its number in its input
-//   name size   8 bytes, then that many bytes of its graph6 form
+// the union's.  A rank's answers as bytes: for each query in order its
+// entry count, then each entry (graph_entry_bytes.h) with the distance as
+// its value and its place among all the candidates.
 #ifndef SPECTRAL_SEARCH_COMMANDS_CLOSEST_H
 #define SPECTRAL_SEARCH_COMMANDS_CLOSEST_H
 
@@ -27,16 +24,6 @@
 #include "progress_board.h"
 
 namespace spectral::search {
-
-namespace closest_bytes {
-constexpr std::size_t count_size = 8;
-constexpr std::size_t entry_distance = 0;
-constexpr std::size_t entry_candidate = entry_distance + layout::slot_size;
-constexpr std::size_t entry_number = entry_candidate + 8;
-constexpr std::size_t entry_name_size = entry_number + 8;
-constexpr std::size_t entry_name = entry_name_size + 8;
-static_assert(entry_name == 40, "a closest entry: 16 + 8 + 8 + 8 bytes before its name");
-}  // namespace closest_bytes
 
 struct close_graph {
   long double distance;

@@ -22,52 +22,12 @@ bool comes_before(const graph_energy& a, const graph_energy& b, bool by_name) {
   return by_name ? a.name < b.name : a.position < b.position;
 }
 
-void append_entry(spectral::layout::bytes& out, const graph_energy& e) {
-  spectral::layout::append_extended(out, e.energy);
-  spectral::layout::append_uint64(out, e.position);
-  spectral::layout::append_uint64(out, static_cast<std::uint64_t>(e.number));
-  spectral::layout::append_uint64(out, e.name.size());
-  spectral::layout::append_text(out, e.name);
-}
-
 void append_entries(spectral::layout::bytes& out, const std::vector<graph_energy>& entries) {
   spectral::layout::append_uint64(out, entries.size());
-  for (const graph_energy& e : entries) append_entry(out, e);
+  for (const graph_energy& e : entries) append_graph_entry(out, {e.energy, e.position, e.number, e.name});
 }
 
-// Reads a tally's bytes field by field; throws spectral::error (failure)
-// for bytes that end inside a field.
-class tally_reader {
- public:
-  explicit tally_reader(const spectral::layout::bytes& b) : at_(b.data()), end_(b.data() + b.size()) {}
-  std::uint64_t number() {
-    need(energy_bytes::field);
-    const std::uint64_t v = spectral::layout::get_uint64(at_);
-    at_ += energy_bytes::field;
-    return v;
-  }
-  graph_energy entry() {
-    need(energy_bytes::entry_name);
-    graph_energy e;
-    e.energy = spectral::layout::get_extended(at_ + energy_bytes::entry_energy);
-    e.position = spectral::layout::get_uint64(at_ + energy_bytes::entry_position);
-    e.number = static_cast<std::int64_t>(spectral::layout::get_uint64(at_ + energy_bytes::entry_number));
-    const std::uint64_t name_size = spectral::layout::get_uint64(at_ + energy_bytes::entry_name_size);
-    at_ += energy_bytes::entry_name;
-    need(name_size);
-    e.name.assign(reinterpret_cast<const char*>(at_), static_cast<std::size_t>(name_size));
-    at_ += name_size;
-    return e;
-  }
-  bool at_end() const { return at_ == end_; }
-
- private:
-  void need(std::uint64_t size) const {
-    if (static_cast<std::uint64_t>(end_ - at_) < size) throw error::failure("the energies of a part are cut short");
-  }
-  const unsigned char* at_;
-  const unsigned char* end_;
-};
+graph_energy energy_of_entry(const graph_entry& e) { return {e.value, e.place, e.number, std::string(e.name)}; }
 
 }  // namespace
 
@@ -166,16 +126,16 @@ spectral::layout::bytes energy_tally::bytes() const {
 }
 
 void energy_tally::merge(const spectral::layout::bytes& theirs) {
-  tally_reader read(theirs);
-  graphs_ += read.number();
-  const std::uint64_t bin_count = read.number();
+  graph_entry_reader read(theirs, "the energies of a part are cut short");
+  graphs_ += read.count();
+  const std::uint64_t bin_count = read.count();
   if (bin_count > static_cast<std::uint64_t>(most_bins)) throw error::failure("the energies of a part hold too many bins");
   if (bins_.size() < bin_count) bins_.resize(static_cast<std::size_t>(bin_count), 0);
-  for (std::uint64_t k = 0; k < bin_count; ++k) bins_[static_cast<std::size_t>(k)] += read.number();
+  for (std::uint64_t k = 0; k < bin_count; ++k) bins_[static_cast<std::size_t>(k)] += read.count();
   for (extreme_energies* extremes : {&largest_, &smallest_}) {
-    for (std::uint64_t n = read.number(); n > 0; --n) extremes->add(read.entry());
+    for (std::uint64_t n = read.count(); n > 0; --n) extremes->add(energy_of_entry(read.entry()));
   }
-  for (std::uint64_t n = read.number(); n > 0; --n) listed_.push_back(read.entry());
+  for (std::uint64_t n = read.count(); n > 0; --n) listed_.push_back(energy_of_entry(read.entry()));
   if (!read.at_end()) throw error::failure("the energies of a part run on past their end");
 }
 

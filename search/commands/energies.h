@@ -20,11 +20,9 @@
 //   bin count    then that many counts: bin k holds the graphs with
 //                k W <= E < (k + 1) W, the edges as histogram_bins::edge
 //   then three lists, the largest, the smallest and the listed graphs,
-//   each its entry count and then its entries:
-//     energy     16 bytes, the x87 value in a slot
-//     position   the graph's place in its input file from 0 (0 from geng)
-//     number     the number it is named by
-//     name size  then that many bytes of its graph6 form (or none)
+//   each its entry count and then its entries (graph_entry_bytes.h): the
+//   energy as the value, the position as the place (0 from geng), and no
+//   name when graphs are named by number.
 #ifndef SPECTRAL_SEARCH_COMMANDS_ENERGIES_H
 #define SPECTRAL_SEARCH_COMMANDS_ENERGIES_H
 
@@ -37,6 +35,7 @@
 #include "arithmetic/graph.h"
 #include "arithmetic/matrix_kind.h"
 #include "byte_layout.h"
+#include "commands/graph_entry_bytes.h"
 #include "commands/question.h"
 #include "input/graph_input.h"
 
@@ -47,13 +46,7 @@ constexpr std::size_t field = 8;
 constexpr std::size_t graphs_offset = 0;
 constexpr std::size_t bin_count_offset = graphs_offset + field;
 constexpr std::size_t bins_offset = bin_count_offset + field;
-// An entry: its energy's slot, then position, number and name size.
-constexpr std::size_t entry_energy = 0;
-constexpr std::size_t entry_position = entry_energy + spectral::layout::slot_size;
-constexpr std::size_t entry_number = entry_position + field;
-constexpr std::size_t entry_name_size = entry_number + field;
-constexpr std::size_t entry_name = entry_name_size + field;
-static_assert(entry_name == 40, "an energy entry: 16 + 8 + 8 + 8 bytes before its name");
+static_assert(field == graph_entry_bytes::count_size, "a tally's numbers are as wide as its lists' counts");
 }  // namespace energy_bytes
 
 // The energy of g's matrix `kind`, from the Jacobi spectrum the distance

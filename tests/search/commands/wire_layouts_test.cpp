@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "commands/closest.h"
+#include "commands/graph_entry_bytes.h"
 #include "commands/near_pairs.h"
 #include "commands/nearest.h"
 #include "commands/neighbours.h"
@@ -40,6 +41,36 @@ TEST(WireLayouts, GatheredPairsAreTwoIndicesAndASlot) {
   EXPECT_EQ(back[0].second, 0x01020304U);
   EXPECT_EQ(back[1].first, 0xfffffffeU);
   EXPECT_EQ(back[1].distance, 2.0L);
+}
+
+// A graph entry (graph_entry_bytes.h): the value's slot, place, number,
+// name size and name; read back, and cut anywhere, inside the name too,
+// refused with its owner's message.
+TEST(WireLayouts, AGraphEntryIsASlotThreeNumbersAndItsName) {
+  bytes out;
+  layout::append_uint64(out, 1);
+  append_graph_entry(out, {2.0L, 0x0304, -2, "A_"});
+  const bytes expected = joined({{1, 0, 0, 0, 0, 0, 0, 0}, two, {4, 3, 0, 0, 0, 0, 0, 0},
+                                 {0xfe, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff}, {2, 0, 0, 0, 0, 0, 0, 0}, {'A', '_'}});
+  EXPECT_EQ(out, expected);
+  graph_entry_reader read(out, "cut");
+  ASSERT_EQ(read.count(), 1U);
+  const graph_entry back = read.entry();
+  EXPECT_EQ(back.value, 2.0L);
+  EXPECT_EQ(back.place, 0x0304U);
+  EXPECT_EQ(back.number, -2);
+  EXPECT_EQ(back.name, "A_");
+  EXPECT_TRUE(read.at_end());
+  for (std::size_t cut = 1; cut < out.size(); ++cut) {
+    const bytes shorter(out.begin(), out.begin() + static_cast<std::ptrdiff_t>(cut));
+    graph_entry_reader part(shorter, "cut");
+    try {
+      if (part.count() == 1) part.entry();
+      ADD_FAILURE() << "read " << cut << " bytes as a whole entry";
+    } catch (const spectral::error& e) {
+      EXPECT_STREQ(e.what(), "cut") << cut;
+    }
+  }
 }
 
 // closest's answers: per query a count, then each entry's slot, place,
