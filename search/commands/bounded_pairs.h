@@ -2,11 +2,14 @@
 // until the search ends, within a budget of memory: a pair that would take
 // the held ones past it ends the search with the caller's refusal.  The
 // count is shared by the threads (one atomic increment a pair), the pairs
-// are not, so the threads never wait for each other.
+// are not, so the threads never wait for each other.  A search that needs
+// only some of its pairs (farthest's K largest) cuts a thread's own list
+// as it goes, and what it cuts is given back to the budget.
 #ifndef SPECTRAL_SEARCH_COMMANDS_BOUNDED_PAIRS_H
 #define SPECTRAL_SEARCH_COMMANDS_BOUNDED_PAIRS_H
 
 #include <atomic>
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -30,6 +33,22 @@ class bounded_pairs {
     if (held_.fetch_add(1, std::memory_order_relaxed) >= most_) refuse_(what_);
     parts_[static_cast<std::size_t>(worker)].push_back(p);
   }
+
+  // From thread `worker` alone: how many pairs it holds, and its list
+  // handed to cut(list), which may drop pairs from it; returns how many
+  // it holds after.
+  std::size_t held_by(int worker) const { return parts_[static_cast<std::size_t>(worker)].size(); }
+  template <class Cut>
+  std::size_t cut(int worker, Cut&& cut) {
+    std::vector<table_pair>& list = parts_[static_cast<std::size_t>(worker)];
+    const std::size_t before = list.size();
+    cut(list);
+    held_.fetch_sub(before - list.size(), std::memory_order_relaxed);
+    return list.size();
+  }
+
+  // How many pairs the budget holds at once.
+  std::uint64_t most() const { return most_; }
 
   // After the last add: every pair, thread by thread, the threads' own
   // lists given up as they are copied.

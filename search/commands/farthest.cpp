@@ -1,7 +1,6 @@
 #include "commands/farthest.h"
 
 #include <algorithm>
-#include <atomic>
 #include <cmath>
 #include <limits>
 
@@ -33,52 +32,40 @@ bool cut_to_farthest(std::vector<table_pair>& pairs, std::uint64_t k, const weig
   return true;
 }
 
-// The pairs of groups a search finds, each thread holding its own and
-// cutting them to its k farthest with ties whenever they have doubled
-// since the last cut (and reach some thousands, or what a thread's half
-// of memory_bytes holds): a cut keeps every pair of
-// the answer among them, so the threads hold about k pairs each, not every
+// The pairs of groups a search finds, each thread holding its own
+// (bounded_pairs) and cutting them to its k farthest with ties whenever
+// they have doubled since the last cut (and reach some thousands, or what
+// a thread's half of memory_bytes holds): a cut keeps every pair of the
+// answer among them, so the threads hold about k pairs each, not every
 // pair at d >= L.  Past memory_bytes of pairs held at once, refused.
 // Pairs that weigh nothing are not held.
 class farthest_kept {
  public:
   farthest_kept(int threads, std::uint64_t k, std::uint64_t memory_bytes, const weight_of_pair& weight)
       : k_(k),
-        most_(memory_bytes / held_pair_bytes),
         weight_(weight),
-        lists_(static_cast<std::size_t>(threads)),
+        held_(threads, memory_bytes, refuse_band_memory, "farthest"),
         next_cut_(static_cast<std::size_t>(threads),
-                  std::max<std::uint64_t>(2 * k, std::min<std::uint64_t>(4096, most_ / 2 / static_cast<std::uint64_t>(threads)))) {}
+                  std::max<std::uint64_t>(
+                      2 * k, std::min<std::uint64_t>(4096, held_.most() / 2 / static_cast<std::uint64_t>(threads)))) {}
 
   void add(const table_pair& p, int worker) {
     if (weight_(p) == 0) return;
-    if (held_.fetch_add(1, std::memory_order_relaxed) >= most_) refuse_band_memory("farthest");
-    std::vector<table_pair>& list = lists_[static_cast<std::size_t>(worker)];
-    list.push_back(p);
+    held_.add(p, worker);
     std::uint64_t& next = next_cut_[static_cast<std::size_t>(worker)];
-    if (list.size() < next) return;
-    const std::size_t before = list.size();
-    cut_to_farthest(list, k_, weight_);
-    held_.fetch_sub(before - list.size(), std::memory_order_relaxed);
-    next = std::max<std::uint64_t>(next, 2 * list.size());
+    if (held_.held_by(worker) < next) return;
+    const std::size_t kept =
+        held_.cut(worker, [&](std::vector<table_pair>& list) { cut_to_farthest(list, k_, weight_); });
+    next = std::max<std::uint64_t>(next, 2 * kept);
   }
 
-  std::vector<table_pair> take_all() {
-    std::vector<table_pair> all;
-    for (std::vector<table_pair>& list : lists_) {
-      all.insert(all.end(), list.begin(), list.end());
-      std::vector<table_pair>().swap(list);
-    }
-    return all;
-  }
+  std::vector<table_pair> take_all() { return held_.take_all(); }
 
  private:
   std::uint64_t k_;
-  std::uint64_t most_;
   const weight_of_pair& weight_;
-  std::vector<std::vector<table_pair>> lists_;
+  bounded_pairs held_;
   std::vector<std::uint64_t> next_cut_;
-  std::atomic<std::uint64_t> held_{0};
 };
 
 }  // namespace

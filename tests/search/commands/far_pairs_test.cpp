@@ -14,7 +14,9 @@
 #include <vector>
 
 #include "arithmetic/exact_spectrum.h"
+#include "commands/bounded_pairs.h"
 #include "commands/far_answers.h"
+#include "error.h"
 #include "input/graph_input.h"
 #include "input/graph_names.h"
 #include "points/spectra_table.h"
@@ -111,18 +113,19 @@ class captured : public spectral::search::pair_sink {
 // What the command lists, and what it counts (checked to agree).  Every
 // line is a graph, isomorphic copies included, as the oracle reads them:
 // the repeats are there to make groups of equal spectra.
-std::vector<pair_line> answer(const std::string& file, spectral::search::question q) {
+std::vector<pair_line> answer(const std::string& file, spectral::search::question q,
+                              std::uint64_t memory_bytes = std::uint64_t{1} << 30) {
   captured listed;
   {
     spectral::search::graph_input input(file, spectral::search::input_format::graph6);
     input.keep_copies();
-    spectral::search::answer_far_in_one_pass(q, input, 2, std::uint64_t{1} << 30, listed);
+    spectral::search::answer_far_in_one_pass(q, input, 2, memory_bytes, listed);
   }
   captured counted;
   q.count_only = true;
   spectral::search::graph_input input(file, spectral::search::input_format::graph6);
   input.keep_copies();
-  spectral::search::answer_far_in_one_pass(q, input, 2, std::uint64_t{1} << 30, counted);
+  spectral::search::answer_far_in_one_pass(q, input, 2, memory_bytes, counted);
   EXPECT_EQ(counted.counted, listed.lines.size());
   return listed.lines;
 }
@@ -218,6 +221,50 @@ TEST(FarPairs, GroupsOfEqualSpectraStandForEachOfTheirPairs) {
     EXPECT_EQ(answer(file, asked(command::between, m.kind, -1, 0.5)), every.where(-1 + tolerance, 0.5L - tolerance))
         << m.letter;
   }
+}
+
+// farthest K within a budget of 2048 pairs on 7 vertices: at K = 200 the
+// threads cut their pairs to their K farthest with ties as they come (no
+// other case here holds enough pairs at d >= L for a cut), and the answer
+// is every pair's all the same.
+TEST(FarPairs, FarthestWithinASmallBudgetCutsAsItGoes) {
+  if (geng.empty()) GTEST_SKIP() << "nauty-geng not found";
+  search_test::scratch dir;
+  const search_test::run_result made = dir.run("'" + geng + "' -q 7 > graphs.g6");
+  ASSERT_EQ(made.status, 0) << made.err;
+  const std::string file = dir.path() + "/graphs.g6";
+  for (const matrix_case& m : matrices) {
+    const top_pairs top(file, m.kind, 200);
+    for (const std::int64_t k : {1, 50, 200}) {
+      const long double kth = top.largest(static_cast<std::size_t>(k));
+      EXPECT_EQ(answer(file, asked(command::farthest, m.kind, 0, 0, k), 2048 * spectral::search::held_pair_bytes),
+                top.where(std::nextafter(kth, -INFINITY), INFINITY))
+          << m.letter << " farthest " << k;
+    }
+  }
+}
+
+// A bounded list's budget counts the pairs held now: a cut gives back what
+// it drops, and the pair past the budget is refused with the caller's word.
+TEST(FarPairs, ABoundedListsCutGivesItsPairsBackToTheBudget) {
+  const auto refuse = [](const char* what) { throw spectral::error::failure(what); };
+  spectral::search::bounded_pairs held(2, 4 * spectral::search::held_pair_bytes, refuse, "far");
+  for (std::uint32_t j = 1; j <= 3; ++j) held.add({0, j, 1.0L}, 0);
+  held.add({1, 2, 2.0L}, 1);
+  EXPECT_EQ(held.cut(0, [](std::vector<spectral::search::table_pair>& list) { list.resize(1); }), 1U);
+  EXPECT_EQ(held.held_by(0), 1U);
+  held.add({0, 4, 3.0L}, 0);
+  held.add({0, 5, 3.0L}, 1);
+  try {
+    held.add({0, 6, 3.0L}, 0);
+    ADD_FAILURE() << "a fifth pair held within a budget of four";
+  } catch (const spectral::error& e) {
+    EXPECT_STREQ(e.what(), "far");
+  }
+  const std::vector<spectral::search::table_pair> all = held.take_all();
+  std::vector<std::uint32_t> seconds;  // thread 0's, then thread 1's; not the refused one
+  for (const spectral::search::table_pair& p : all) seconds.push_back(p.second);
+  EXPECT_EQ(seconds, (std::vector<std::uint32_t>{1, 4, 2, 5}));
 }
 
 }  // namespace
