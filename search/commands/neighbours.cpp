@@ -14,31 +14,6 @@ namespace spectral::search {
 
 namespace {
 
-// The candidates of graph g, by graph: every graph within the double
-// distance to g's nearest other graph plus twice the slack; none for a
-// graph alone.
-void candidates_of(const search_points& table, const kd_index& index, std::size_t g,
-                   std::vector<std::pair<std::uint32_t, double>>& found) {
-  index.nearest_within(g, 2 * table.slack(), found);
-  std::sort(found.begin(), found.end());
-}
-
-nearest_mates nearest_of(const search_points& table, const kd_index& index, std::size_t g,
-                         std::vector<std::pair<std::uint32_t, double>>& found) {
-  nearest_mates answer;
-  candidates_of(table, index, g, found);
-  for (const auto& [h, d_rough] : found) {
-    if (h == g) continue;
-    const long double d = table.distance(g, h);
-    if (d < answer.distance) {
-      answer.distance = d;
-      answer.mates.clear();
-    }
-    if (d == answer.distance) answer.mates.push_back(h);
-  }
-  return answer;
-}
-
 // The nearest other graphs above the floor, among those within radius.
 nearest_mates nearest_within(const search_points& table, std::size_t g, long double floor,
                              const std::vector<std::pair<std::uint32_t, double>>& found) {
@@ -54,6 +29,17 @@ nearest_mates nearest_within(const search_points& table, std::size_t g, long dou
     if (d == answer.distance) answer.mates.push_back(h);
   }
   return answer;
+}
+
+// The nearest other graphs of g, with no floor: every graph within the
+// double distance to g's nearest other graph plus twice the slack holds
+// them (none for a graph alone), and every exact distance is above
+// -infinity.
+nearest_mates nearest_of(const search_points& table, const kd_index& index, std::size_t g,
+                         std::vector<std::pair<std::uint32_t, double>>& found) {
+  index.nearest_within(g, 2 * table.slack(), found);
+  std::sort(found.begin(), found.end());
+  return nearest_within(table, g, -std::numeric_limits<long double>::infinity(), found);
 }
 
 // Let rough be the least double distance s_h > beyond = max(floor, 0) +
