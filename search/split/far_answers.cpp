@@ -9,7 +9,6 @@
 #include "commands/farthest.h"
 #include "commands/member_pairs.h"
 #include "input/graph_names.h"
-#include "parts/canonical_order.h"
 #include "parts/part_meetings.h"
 #include "points/equal_spectra.h"
 #include "split/label_bytes.h"
@@ -55,9 +54,8 @@ void visit_whole_table(const run_request& chosen, const std::vector<int>& mine,
   std::vector<byte_buffer> parts;
   for (const int k : mine) parts.push_back(load(k));
   const std::vector<byte_buffer> all = every_ranks_parts(std::move(parts), ranks);
-  std::vector<records::record> graphs = records::all_records(all, "the spectra");
   const bool from_geng = chosen.geng_order > 0;
-  std::stable_sort(graphs.begin(), graphs.end(), canonical_order{from_geng});
+  const std::vector<records::record> graphs = records_in_canonical_order(all, "the spectra", from_geng);
   graph_names unused(false);
   const spectra_table table = table_of(graphs, from_geng, unused);
   check_table_size(table);

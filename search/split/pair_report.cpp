@@ -7,7 +7,6 @@
 
 #include "commands/below.h"
 #include "error.h"
-#include "parts/canonical_order.h"
 #include "points/kd_index.h"
 #include "points/spectra_table.h"
 #include "split/label_bytes.h"
@@ -67,9 +66,8 @@ void report_pairs_below(const run_request& chosen, std::vector<byte_buffer> rece
                         const listing_spill& spill, pair_sink& sink) {
   const long double bound = below_bound(chosen.distance);
   const long double floor = floor_of(chosen);
-  std::vector<records::record> graphs = records::all_records(received, "an exchange");
   const bool from_geng = chosen.geng_order > 0;
-  std::stable_sort(graphs.begin(), graphs.end(), canonical_order{from_geng});
+  std::vector<records::record> graphs = records_in_canonical_order(received, "an exchange", from_geng);
   graph_names unused(false);
   std::unique_ptr<spectra_table> table = std::make_unique<spectra_table>(table_of(graphs, from_geng, unused));
   pair_filter wanted;

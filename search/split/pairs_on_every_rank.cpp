@@ -27,6 +27,13 @@ spectra_table table_of(const std::vector<records::record>& graphs, bool from_gen
   return table;
 }
 
+std::vector<records::record> records_in_canonical_order(const std::vector<byte_buffer>& blocks, const char* what,
+                                                        bool from_geng) {
+  std::vector<records::record> graphs = records::all_records(blocks, what);
+  std::stable_sort(graphs.begin(), graphs.end(), canonical_order{from_geng});
+  return graphs;
+}
+
 std::vector<byte_buffer> every_ranks_parts(std::vector<byte_buffer> parts, const cluster& ranks) {
   if (ranks.size() == 1) return parts;
   byte_buffer mine;
@@ -40,9 +47,8 @@ std::vector<byte_buffer> every_ranks_parts(std::vector<byte_buffer> parts, const
 void split_pair_command(const run_request& chosen, std::vector<byte_buffer> parts, const cluster& ranks,
                         const answer_sinks& sinks) {
   std::vector<byte_buffer> all = every_ranks_parts(std::move(parts), ranks);
-  std::vector<records::record> graphs = records::all_records(all, "the spectra");
   const bool from_geng = chosen.geng_order > 0;
-  std::stable_sort(graphs.begin(), graphs.end(), canonical_order{from_geng});
+  std::vector<records::record> graphs = records_in_canonical_order(all, "the spectra", from_geng);
   graph_names names(chosen.names == naming::graph6);
   const spectra_table table = table_of(graphs, from_geng, names);
   std::vector<records::record>().swap(graphs);

@@ -22,6 +22,12 @@ namespace spectral::search {
 // nauty-geng numbered by their place in that order).
 spectra_table table_of(const std::vector<records::record>& graphs, bool from_geng, graph_names& names);
 
+// Every record of the blocks in canonical order (stable: records the order
+// cannot tell apart keep the blocks' order); they point into the blocks.
+// what names the blocks in a failure (parts/part_records.h).
+std::vector<records::record> records_in_canonical_order(const std::vector<byte_buffer>& blocks, const char* what,
+                                                        bool from_geng);
+
 // Every rank's parts' records, on every rank (one all-gather; with one
 // rank, the parts as they are).  Collective.
 std::vector<byte_buffer> every_ranks_parts(std::vector<byte_buffer> parts, const cluster& ranks);
