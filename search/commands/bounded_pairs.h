@@ -52,15 +52,7 @@ class bounded_pairs {
 
   // After the last add: every pair, thread by thread, the threads' own
   // lists given up as they are copied.
-  std::vector<table_pair> take_all() {
-    std::vector<table_pair> all;
-    all.reserve(held_.load());
-    for (std::vector<table_pair>& part : parts_) {
-      all.insert(all.end(), part.begin(), part.end());
-      std::vector<table_pair>().swap(part);
-    }
-    return all;
-  }
+  std::vector<table_pair> take_all() { return joined_in_thread_order(parts_); }
 
  private:
   std::uint64_t most_;

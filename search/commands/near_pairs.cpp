@@ -23,10 +23,17 @@ std::vector<table_pair> pairs_within(const search_points& table, const kd_index&
   std::vector<std::vector<table_pair>> parts(static_cast<std::size_t>(threads));
   for_pairs_within(table, index, radius, keep, share, threads, label, wanted,
                    [&](const table_pair& p, int worker) { parts[static_cast<std::size_t>(worker)].push_back(p); });
+  return joined_in_thread_order(parts);
+}
+
+std::vector<table_pair> joined_in_thread_order(std::vector<std::vector<table_pair>>& lists) {
+  std::size_t size = 0;
+  for (const std::vector<table_pair>& list : lists) size += list.size();
   std::vector<table_pair> all;
-  for (std::vector<table_pair>& part : parts) {
-    all.insert(all.end(), part.begin(), part.end());
-    std::vector<table_pair>().swap(part);
+  all.reserve(size);
+  for (std::vector<table_pair>& list : lists) {
+    all.insert(all.end(), list.begin(), list.end());
+    std::vector<table_pair>().swap(list);
   }
   return all;
 }

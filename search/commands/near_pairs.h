@@ -55,6 +55,10 @@ std::vector<table_pair> pairs_within(const search_points& table, const kd_index&
                                      const std::function<bool(long double)>& keep, task_share share, int threads,
                                      const char* label, const pair_filter& wanted = {});
 
+// The pairs each thread found, list after list in thread order, each
+// list given up as it is copied.
+std::vector<table_pair> joined_in_thread_order(std::vector<std::vector<table_pair>>& lists);
+
 // A pair of a table as rank 0 receives it from the others, 24 bytes:
 namespace table_pair_bytes {
 constexpr std::size_t first_offset = 0;      // int32, the table index
