@@ -140,6 +140,72 @@ __attribute__((target_clones("avx2", "default"))) void place_sums_wide(const dou
   }
 }
 
+// The float filter in front of the tick sums, for wide bins.  Each
+// coordinate is held as x_p = fl32(fl64(t_p * per_bin)), the tick t_p in
+// bins; a pair's float sum f = fl32 sum of |fl32(x_p - y_p)| then lies
+// within float_error of s / edge_step, s the pair's tick sum.  With
+// u = 2^-24, X_p = t_p / edge_step and M a bound on the sum over p of
+// |X_p| + |Y_p| (the coordinates of both graphs):
+//   |x_p - X_p| <= v |X_p|, v = (1 + 2^-53)^2 (1 + u) - 1 < 1.0000001 u;
+//   |fl32(x_p - y_p) - (x_p - y_p)| <= u |x_p - y_p|;
+//   the sum of k = used terms in any order is within gamma_(k-1) =
+//   (k - 1) u / (1 - (k - 1) u) of the exact sum of the rounded terms;
+// so |f - s / edge_step| <= (u (1 + v) + 2 v + gamma (1 + u)(1 + v)) M,
+// below (used + 3) u M for used <= 32.  A pair whose f lies more than
+// float_error + edge_gap inside bin k = floor(f), edge_gap covering the
+// margin and the rounding of a_k and a_(k+1) (in bins), has
+// a_k + margin < s < a_(k+1) - margin; place_sums_wide then finds it sure
+// and in bin k (its nearest edge is a_k or a_(k+1), k + 1 <= last_bin), so
+// the float filter places it where the tick sums would, and it counts among
+// the pairs decided on their ticks as before.  The others go through the
+// tick sums as if there were no filter.
+typedef float sixteen_floats __attribute__((vector_size(64)));
+typedef std::int32_t sixteen_integers __attribute__((vector_size(64)));
+
+// float_sums[t] = the float sum of |columns[p n + t] - own[p]| for t < m,
+// sixteen at a time; the tail one by one, in the same order of p.
+__attribute__((target_clones("arch=x86-64-v4", "avx2", "default"))) void float_sums(const float* columns, std::size_t n,
+                                                                                    const float* own, int dim,
+                                                                                    std::size_t m, float* sums) {
+  const sixteen_floats none = {};
+  // |v|: v without its sign bits.
+  const sixteen_integers magnitude = none < 1 ? INT32_MAX : 0;
+  std::size_t t = 0;
+  for (; t + 16 <= m; t += 16) {
+    sixteen_floats sum = none;
+    for (int p = 0; p < dim; ++p) {
+      sixteen_floats a;
+      std::memcpy(&a, columns + static_cast<std::size_t>(p) * n + t, sizeof a);
+      sum += reinterpret_cast<sixteen_floats>(reinterpret_cast<sixteen_integers>(a - own[p]) & magnitude);
+    }
+    std::memcpy(sums + t, &sum, sizeof sum);
+  }
+  for (; t < m; ++t) {
+    float sum = 0;
+    for (int p = 0; p < dim; ++p) sum += std::fabs(columns[static_cast<std::size_t>(p) * n + t] - own[p]);
+    sums[t] = sum;
+  }
+}
+
+// For each float sum its bin k = floor(f) where f lies more than `inside`
+// from both of the bin's edges and k < last_bin, else -1; returns how many
+// were -1.  floor(f) - f is exact for 0 <= f < 2^23.
+__attribute__((target_clones("arch=x86-64-v4", "avx2", "default"))) std::size_t float_bins(const float* sums,
+                                                                                           std::size_t m, float inside,
+                                                                                           std::int32_t last_bin,
+                                                                                           std::int32_t* bin_of) {
+  std::size_t unsure = 0;
+  for (std::size_t t = 0; t < m; ++t) {
+    const float f = sums[t];
+    const std::int32_t k = static_cast<std::int32_t>(f);
+    const float part = f - static_cast<float>(k);
+    const bool sure = (part > inside) & (part < 1 - inside) & (k < last_bin);
+    bin_of[t] = sure ? k : -1;
+    unsure += !sure;
+  }
+  return unsure;
+}
+
 // The bin of an exact distance d from a guess k at most a few bins off.
 inline std::size_t bin_from_guess(long double d, std::size_t k, const long double* edges, std::size_t bin_count) {
   while (k > 0 && d < edges[k]) --k;
@@ -172,6 +238,10 @@ struct histogram_work {
   const double* edge_hi;
   const double* edge_lo;
   const long double* edges;
+  bool float_filter;
+  float float_inside;       // float_error + edge_gap, in bins
+  const float* float_rows;  // the rows' coordinates in bins, graph by graph
+  const float* float_columns;  // the cols' coordinates in bins, coordinate by coordinate
 };
 
 // One component of graph r's exact value, the sum of its two doubles (the
@@ -271,12 +341,30 @@ void count_tile(const histogram_work w, std::size_t j_first, std::uint64_t* lane
   // nearest its tick sum, and how to decide it.
   std::uint32_t unsure[block + group];
   double own[max_order];
+  float float_sum[block];
+  std::int32_t float_bin[block];
+  constexpr std::size_t lane_mask = (std::size_t{1} << lane_shift) - 1;
+  bool filtering = w.float_filter;
+  std::size_t filter_misses = 0;
   const std::size_t i_end = w.within ? (j_end == 0 ? 0 : j_end - 1) : w.row_count;
   for (std::size_t i = 0; i < i_end; ++i) {
     for (int q = 0; q < w.used; ++q) own[q] = w.tick_rows[i * static_cast<std::size_t>(w.used) + static_cast<std::size_t>(q)];
     const double* own_exact = w.row_exact + i * w.row;
     const std::size_t j0 = w.within ? std::max(i + 1, j_first) : j_first;
     const std::size_t m = j_end - j0;
+    if (filtering && m > 0) {
+      float_sums(w.float_columns + j0, w.n, w.float_rows + i * static_cast<std::size_t>(w.used), w.used, m, float_sum);
+      if (float_bins(float_sum, m, w.float_inside, static_cast<std::int32_t>(w.last_bin), float_bin) == 0) {
+        for (std::size_t t = 0; t < m; ++t) {
+          lanes[(static_cast<std::size_t>(float_bin[t]) << lane_shift) + (t & lane_mask)] += 1;
+        }
+        continue;
+      }
+      // Rows the filter cannot place whole are mostly rows near the edges
+      // (L and Q put about half of their pairs on an edge): after a run of
+      // them the tile's other rows skip the filter.
+      if (++filter_misses > 8 && 2 * filter_misses > i + 1) filtering = false;
+    }
     tick_sums(w.columns + j0, w.n, own, w.used, m, sums);
     if (w.wide_bins) {
       place_sums_wide(sums, m, w.per_bin, w.edge_step, w.margin, w.last_bin, code_of);
@@ -382,6 +470,17 @@ histogram_count::histogram_count(long double width, double largest_abs_sum, int 
   // edges are edge_step apart within 2 edge_error); below a_k likewise bin
   // k - 1.  A sum within the margin is by_edge.
   wide_bins_ = edge_step_ >= 64 && static_cast<double>(bin_count_ + 1) * edge_step_ < 0x1p50 && margin_ == 2.0;
+  // The float filter (see float_sums): M, the sum of both graphs'
+  // coordinates in bins, is at most most_ticks per_bin (one more rounding
+  // covered by the factor); edge_gap is the margin and the edges' rounding
+  // in bins, and a tick more.  Only where the gap it leaves inside a bin is
+  // wide and every float sum is below 2^22.
+  const double most_bins = most_ticks * per_bin_ * (1 + 0x1p-50);
+  const double float_error = (used + 3) * 0x1p-24 * most_bins;
+  const double edge_gap = (margin_ + edge_error + 1) * per_bin_ * (1 + 0x1p-50);
+  const double inside = float_error + edge_gap;
+  float_filter_ = wide_bins_ && used <= max_order && most_bins < 0x1p22 && inside < 0.25;
+  float_inside_ = std::nextafter(static_cast<float>(inside), 1.0f);
 
   // Per worker one counter per bin and lane: four lanes, or one where the
   // bins are so many that four would cost more memory than they save time.
@@ -407,6 +506,18 @@ histogram_count::histogram_count(long double width, double largest_abs_sum, int 
 void histogram_count::count(const histogram_block& rows, const histogram_block& cols, bool within,
                             spectral::console::progress_meter* shown) {
   if (rows.used() != used_ || cols.used() != used_) throw spectral::error::failure("histogram blocks of another width");
+  // The coordinates in bins as the float filter reads them.
+  std::vector<float> float_rows;
+  std::vector<float> float_columns;
+  if (float_filter_) {
+    const auto in_bins = [&](const double* ticks, std::size_t count, std::vector<float>& out) {
+      out.resize(count);
+      for (std::size_t k = 0; k < count; ++k) out[k] = static_cast<float>(ticks[k] * per_bin_);
+    };
+    const std::size_t used = static_cast<std::size_t>(used_);
+    in_bins(rows.tick_rows(), rows.size() * used, float_rows);
+    in_bins(cols.columns(), cols.size() * used, float_columns);
+  }
   const histogram_work work{used_,
                             2 * static_cast<std::size_t>(used_),
                             static_cast<std::size_t>(bin_count_),
@@ -425,7 +536,11 @@ void histogram_count::count(const histogram_block& rows, const histogram_block& 
                             cols.exact(),
                             edge_hi_.data(),
                             edge_lo_.data(),
-                            edges_.data()};
+                            edges_.data(),
+                            float_filter_,
+                            float_inside_,
+                            float_rows.data(),
+                            float_columns.data()};
   // Tiles from the last, the costliest within a block (tile t pairs its
   // graphs with all t block graphs before it), so that the cheap ones even
   // out the end.

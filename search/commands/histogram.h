@@ -98,6 +98,8 @@ class histogram_count {
   double margin_ = 0;
   bool edge_decides_ = false;
   bool wide_bins_ = false;
+  bool float_filter_ = false;
+  float float_inside_ = 0;
   unsigned lane_shift_ = 0;
   std::vector<std::vector<std::uint64_t>> counts_;
   std::vector<std::uint64_t> exact_decisions_;

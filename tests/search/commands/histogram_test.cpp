@@ -12,8 +12,10 @@
 #include <vector>
 
 #include "all_pairs_oracle.h"
+#include "arithmetic/exact_spectrum.h"
 #include "commands/histogram.h"
 #include "error.h"
+#include "points/spectra_table.h"
 #include "search_fixture.h"
 
 namespace {
@@ -85,6 +87,56 @@ TEST(Histogram, FewGraphsAndEqualCoordinates) {
             << m.option << " " << width << " on " << lines;
       }
     }
+  }
+}
+
+// Spectra whose distances lie a few ticks, or about the float filter's
+// error, from bin edges, with coordinates large enough that the filter's
+// error spans some 10^8 ticks (and small enough for wide bins, where the
+// filter runs): every pair binned as its exact distance says.  Graph j has
+// nine coordinates; the last one puts the sum at k_j edges + offset_j.
+TEST(Histogram, PairsAtAndNearEdgesUnderTheFloatFilter) {
+  using spectral::search::spectra_table;
+  const std::int64_t tick = spectral::search::ticks_per_unit;
+  const std::int64_t offsets[] = {0, 1, -1, 2, -2, 3, -3, 100000000, -100000000, 600000000, -600000000, 700000000,
+                                  -700000000, 1000000000, -1000000000, 5000000000, -5000000000, 125000000000};
+  for (const long double width : {0.25L, 0.3L}) {
+    const std::int64_t edge = static_cast<std::int64_t>(width * tick);
+    spectra_table table(9);
+    std::int64_t number = 0;
+    for (std::int64_t k = 10; k < 14; ++k) {
+      for (const std::int64_t offset : offsets) {
+        std::int64_t ticks[9];
+        std::int64_t rest = 0;
+        for (int p = 0; p < 8; ++p) {
+          ticks[p] = (7 + 3 * p) * tick + 123456789 * (p + 1) * (k - 9);
+          rest += ticks[p];
+        }
+        ticks[8] = k * 40 * edge + offset - rest + 150 * tick;
+        table.append(ticks, 9, ++number);
+      }
+    }
+    std::vector<std::uint64_t> expected;
+    for (std::size_t a = 0; a < table.size(); ++a) {
+      for (std::size_t b = a + 1; b < table.size(); ++b) {
+        std::int64_t x[9];
+        std::int64_t y[9];
+        for (int p = 0; p < 9; ++p) {
+          x[p] = table.ticks(a, p);
+          y[p] = table.ticks(b, p);
+        }
+        const long double d = spectral::search::exact_distance(x, y, 9);
+        std::size_t bin = static_cast<std::size_t>(d / width);
+        while (bin > 0 && d < static_cast<long double>(bin) * width) --bin;
+        while (d >= static_cast<long double>(bin + 1) * width) ++bin;
+        if (expected.size() <= bin) expected.resize(bin + 1, 0);
+        ++expected[bin];
+      }
+    }
+    const spectral::search::histogram_bins counted = spectral::search::histogram_of(table, width, 2);
+    std::vector<std::uint64_t> found = counted.counts;
+    while (!found.empty() && found.back() == 0) found.pop_back();
+    EXPECT_EQ(found, expected) << "width " << width;
   }
 }
 
