@@ -148,7 +148,12 @@ bool graph_input::next(input_graph& out) {
     return false;
   }
   for (;;) {
-    if (ahead_at_ == ahead_.size() && !read_ahead()) return false;
+    if (ahead_at_ == ahead_.size() && !read_ahead()) {
+      // The end: no graph is left to be matched against those noted, whose
+      // keys (some 40 bytes a graph) would otherwise stay for the whole run.
+      forget_noted_graphs();
+      return false;
+    }
     const std::size_t k = ahead_at_++;
     const std::uint64_t place = place_++;
     if (copies_.is_copy(ahead_[k], canonical_[k])) {
