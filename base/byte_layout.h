@@ -51,6 +51,20 @@ inline long double get_extended(const unsigned char* slot) {
   return value;
 }
 
+// The size fields of records: 16 and 32 bits, unsigned.
+inline void put_uint16(unsigned char* at, std::uint16_t value) {
+  at[0] = static_cast<unsigned char>(value);
+  at[1] = static_cast<unsigned char>(value >> 8);
+}
+
+inline std::uint16_t get_uint16(const unsigned char* at) {
+  return static_cast<std::uint16_t>(at[0] | at[1] << 8);
+}
+
+inline void put_uint32(unsigned char* at, std::uint32_t value) { put_int32(at, static_cast<std::int32_t>(value)); }
+
+inline std::uint32_t get_uint32(const unsigned char* at) { return static_cast<std::uint32_t>(get_int32(at)); }
+
 inline void put_uint64(unsigned char* at, std::uint64_t value) {
   for (int k = 0; k < 8; ++k) at[k] = static_cast<unsigned char>(value >> (8 * k));
 }

@@ -468,7 +468,7 @@ numbered_pairs near_pairs(search::graph_input& in, search::matrix_kind kind, int
   search::graph_names names(false);
   const auto answer = [&](const search::search_points& table) {
     search::check_table_size(table);
-    const search::equal_spectra groups(table);
+    const search::equal_spectra groups(table, threads);
     const search::kd_index index(groups);
     numbered_pairs out;
     find(groups, index, names, [&](const search::table_pair& p) {

@@ -45,7 +45,7 @@ std::vector<table_pair> held_below(const equal_spectra& groups, const kd_index& 
 
 std::uint64_t count_below(const search_points& table, long double bound, int threads, const pair_filter& wanted,
                           const char* label, long double floor) {
-  const equal_spectra groups(table);
+  const equal_spectra groups(table, threads);
   const kd_index index(groups);
   const auto weight = [&](std::size_t x, std::size_t y) -> std::uint64_t {
     if (wanted) return wanted_weight(groups, x, y, wanted);

@@ -101,30 +101,34 @@ key_groups group_by_key(const key_table& table) {
   return groups;
 }
 
+batch_keys::batch_keys() {
+  for (std::size_t r = 0; r < batch_size / grain; ++r) ranges_.emplace_back(16);
+}
+
+void batch_keys::append(key_table& table, std::size_t count, matrix_kind kind, int threads,
+                        const std::function<const graph&(std::size_t, graph&)>& graph_of) {
+  for_each_range(threads, count, grain, [&](std::size_t first, std::size_t last, int) {
+    key_table& range = ranges_[first / grain];
+    range.clear();
+    std::vector<unsigned char> key;
+    graph scratch;
+    for (std::size_t k = first; k < last; ++k) {
+      key.clear();
+      append_poly_key(graph_of(k, scratch), kind, key);
+      range.add(key.data(), key.size());
+    }
+  });
+  for (std::size_t r = 0; r * grain < count; ++r) table.append(ranges_[r]);
+}
+
 key_table read_keys(graph_input& input, matrix_kind kind, int threads, graph_names* names, bool shown) {
-  constexpr std::size_t batch_size = 16384;
-  // A graph's polynomial costs more the wider its arithmetic: ranges are
-  // handed out as threads become free, each into its own table, and the
-  // tables joined in input order.
-  constexpr std::size_t grain = 256;
   key_table table;
-  std::vector<key_table> ranges;
-  for (std::size_t r = 0; r < batch_size / grain; ++r) ranges.emplace_back(16);
+  batch_keys keys;
   std::vector<input_graph> batch;
   spectral::console::progress_meter meter(input.progress(), "characteristic polynomials", 0);
   std::uint64_t read = 0;
-  while (input.next_batch(batch, batch_size)) {
-    for_each_range(threads, batch.size(), grain, [&](std::size_t first, std::size_t last, int) {
-      key_table& range = ranges[first / grain];
-      range.clear();
-      std::vector<unsigned char> key;
-      for (std::size_t k = first; k < last; ++k) {
-        key.clear();
-        append_poly_key(batch[k].g, kind, key);
-        range.add(key.data(), key.size());
-      }
-    });
-    for (std::size_t r = 0; r * grain < batch.size(); ++r) table.append(ranges[r]);
+  while (input.next_batch(batch, batch_keys::batch_size)) {
+    keys.append(table, batch.size(), kind, threads, [&](std::size_t k, graph&) -> const graph& { return batch[k].g; });
     if (names != nullptr) {
       for (const input_graph& g : batch) names->add(g);
     }

@@ -10,6 +10,7 @@
 #define SPECTRAL_SEARCH_COMMANDS_COSPECTRAL_H
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string_view>
@@ -110,6 +111,25 @@ class cospectral_sink {
   virtual ~cospectral_sink() = default;
   virtual void counts(const cospectral_counts& counts) = 0;
   virtual void one_class(const std::vector<named_graph>& members) = 0;
+};
+
+// The keys of batches of graphs, appended in order to a table.  A graph's
+// polynomial costs more the wider its arithmetic: ranges of a batch are
+// handed out as threads become free, each into its own table (kept from
+// batch to batch), and the tables joined in the batch's order.
+class batch_keys {
+ public:
+  static constexpr std::size_t batch_size = 16384;
+  batch_keys();
+  // Appends the keys of graphs 0 .. count - 1 (count <= batch_size) to
+  // table; graph_of(k, scratch) gives graph k, decoded into scratch if
+  // need be.
+  void append(key_table& table, std::size_t count, matrix_kind kind, int threads,
+              const std::function<const graph&(std::size_t, graph&)>& graph_of);
+
+ private:
+  static constexpr std::size_t grain = 256;
+  std::vector<key_table> ranges_;
 };
 
 // Every graph's key, computed on `threads` threads, in input order; each

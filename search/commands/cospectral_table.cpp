@@ -5,7 +5,6 @@
 
 #include "arithmetic/char_poly.h"
 #include "arithmetic/graph_matrices.h"
-#include "points/work_ranges.h"
 #include "progress.h"
 
 namespace spectral::search {
@@ -39,27 +38,15 @@ kept_graphs read_graphs(graph_input& input, bool any_distance,
 // shown on `board` (null: nowhere).
 key_table keys_of(const kept_graphs& kept, const std::vector<std::uint32_t>& members, matrix_kind kind, int threads,
                   spectral::console::progress_board* board) {
-  constexpr std::size_t batch_size = 16384;
-  constexpr std::size_t grain = 256;
   key_table table;
-  std::vector<key_table> ranges;
-  for (std::size_t r = 0; r < batch_size / grain; ++r) ranges.emplace_back(16);
+  batch_keys keys;
   spectral::console::progress_meter meter(board, std::string("polynomials of ") + matrix_letter(kind), members.size());
-  for (std::size_t start = 0; start < members.size(); start += batch_size) {
-    const std::size_t count = std::min(batch_size, members.size() - start);
-    for_each_range(threads, count, grain, [&](std::size_t first, std::size_t last, int) {
-      key_table& range = ranges[first / grain];
-      range.clear();
-      std::vector<unsigned char> key;
-      graph g;
-      for (std::size_t k = first; k < last; ++k) {
-        graph6::decode_line(kept.names.form(members[start + k]), g);
-        key.clear();
-        append_poly_key(g, kind, key);
-        range.add(key.data(), key.size());
-      }
+  for (std::size_t start = 0; start < members.size(); start += batch_keys::batch_size) {
+    const std::size_t count = std::min(batch_keys::batch_size, members.size() - start);
+    keys.append(table, count, kind, threads, [&](std::size_t k, graph& g) -> const graph& {
+      graph6::decode_line(kept.names.form(members[start + k]), g);
+      return g;
     });
-    for (std::size_t r = 0; r * grain < count; ++r) table.append(ranges[r]);
     meter.update(start + count);
   }
   meter.finish();

@@ -25,7 +25,7 @@ void answer_far_on_table(const question& chosen, const search_points& table, con
                          std::uint64_t memory_bytes, pair_sink& sink) {
   check_table_size(table);
   const long double floor = chosen.min_given ? above_bound(chosen.min_distance) : no_floor;
-  const equal_spectra groups(table);
+  const equal_spectra groups(table, threads);
   const auto to_sink = [&](const table_pair& p) {
     sink.pair({p.distance, label_of(names, p.first), label_of(names, p.second)});
   };

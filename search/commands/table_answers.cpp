@@ -39,7 +39,7 @@ void answer_on_table(const question& chosen, const search_points& table, const g
     return;
   }
   if (chosen.what != command::below && chosen.what != command::nearest) return;
-  const equal_spectra groups(table);
+  const equal_spectra groups(table, threads);
   kd_index index(groups);
   index.count_into(chosen.progress);
   const auto to_sink = [&](const table_pair& p) {

@@ -156,6 +156,8 @@ bool graph_input::next(input_graph& out) {
     }
     const std::size_t k = ahead_at_++;
     const std::uint64_t place = place_++;
+    constexpr std::size_t prefetched_ahead = 16;
+    if (k + prefetched_ahead < ahead_.size()) copies_.prefetch(canonical_[k + prefetched_ahead]);
     if (copies_.is_copy(ahead_[k], canonical_[k])) {
       copy_places_.push_back(place);
       checks_.note_copy(copies_.found().back());

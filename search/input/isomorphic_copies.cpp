@@ -8,12 +8,14 @@ namespace spectral::search {
 static_assert(packed_key_order * (packed_key_order - 1) / 2 == 55);
 
 std::uint64_t packed_key(const graph& g) {
+  // Row i's pairs (i, i + 1) .. (i, n - 1) are its bits i + 1 .. n - 1,
+  // moved down to the next free bits of the key in one shift.
   std::uint64_t key = 0;
   int bit = 0;
-  for (int i = 0; i < g.order; ++i) {
-    for (int j = i + 1; j < g.order; ++j, ++bit) {
-      if (g.adjacent(i, j)) key |= std::uint64_t{1} << bit;
-    }
+  for (int i = 0; i + 1 < g.order; ++i) {
+    const int pairs = g.order - 1 - i;
+    key |= (g.rows[i] >> (i + 1) & ((std::uint64_t{1} << pairs) - 1)) << bit;
+    bit += pairs;
   }
   return key | static_cast<std::uint64_t>(g.order) << 55;
 }
@@ -27,6 +29,10 @@ std::pair<std::int64_t, bool> isomorphic_copies::first_of(const graph& canonical
   }
   const auto [at, fresh] = large_.emplace(graph6::encode(canonical), number);
   return {at->second, fresh};
+}
+
+void isomorphic_copies::prefetch(const graph& canonical) const {
+  if (canonical.order <= packed_key_order) small_.prefetch(packed_key(canonical));
 }
 
 bool isomorphic_copies::is_copy(const input_graph& g, const graph& canonical) {

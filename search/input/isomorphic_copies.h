@@ -8,7 +8,11 @@
 // two graphs are isomorphic exactly when their canonical graphs are equal.
 // The canonical graphs of the graphs seen are kept as keys: on up to 11
 // vertices the upper triangle packed into 55 bits with the order above it
-// (8 bytes), on more the canonical graph6 text.
+// (8 bytes), on more the canonical graph6 text.  The packed keys are held
+// in an open-addressing table: one probe into a flat array, about 19
+// bytes a graph at its fullest, where a node map took a node each (some
+// 40 bytes and a cache miss more; at 10 vertices its lookups were an
+// eighth of the reading).
 #ifndef SPECTRAL_SEARCH_INPUT_ISOMORPHIC_COPIES_H
 #define SPECTRAL_SEARCH_INPUT_ISOMORPHIC_COPIES_H
 
@@ -17,6 +21,8 @@
 #include <unordered_map>
 #include <utility>
 #include <vector>
+
+#include <absl/container/flat_hash_map.h>
 
 #include "input/graph_source.h"
 
@@ -37,6 +43,11 @@ class isomorphic_copies {
   // recorded.
   bool is_copy(const input_graph& g, const graph& canonical);
 
+  // Asks the memory is_copy(_, canonical) will probe, a few graphs ahead of
+  // it: the keys are spread over the whole table, so each lookup is a
+  // miss to main memory that the reading thread would otherwise wait for.
+  void prefetch(const graph& canonical) const;
+
   // In input order.
   const std::vector<graph_copy>& found() const { return found_; }
   // The graphs noted forgotten (found() stays): once every copy is found.
@@ -48,7 +59,7 @@ class isomorphic_copies {
  private:
   std::pair<std::int64_t, bool> first_of(const graph& canonical, std::int64_t number);
 
-  std::unordered_map<std::uint64_t, std::int64_t> small_;  // packed key -> first number
+  absl::flat_hash_map<std::uint64_t, std::int64_t> small_;  // packed key -> first number
   std::unordered_map<std::string, std::int64_t> large_;    // canonical graph6 -> first number
   std::vector<graph_copy> found_;
 };

@@ -12,13 +12,12 @@ void append(byte_buffer& out, std::uint64_t position, std::int64_t number, std::
   const std::size_t at = out.size();
   out.resize(at + fixed_size + name.size() + data_size);
   unsigned char* p = out.data() + at;
-  put_u64(p + position_offset, position);
-  put_u64(p + number_offset, static_cast<std::uint64_t>(number));
-  p[name_size_offset] = static_cast<unsigned char>(name.size());
-  p[name_size_offset + 1] = static_cast<unsigned char>(name.size() >> 8);
+  layout::put_uint64(p + position_offset, position);
+  layout::put_uint64(p + number_offset, static_cast<std::uint64_t>(number));
+  layout::put_uint16(p + name_size_offset, static_cast<std::uint16_t>(name.size()));
   for (std::size_t k = 0; k < name.size(); ++k) p[name_offset + k] = static_cast<unsigned char>(name[k]);
   unsigned char* size_at = p + name_offset + name.size();
-  for (int k = 0; k < 4; ++k) size_at[k] = static_cast<unsigned char>(data_size >> (8 * k));
+  layout::put_uint32(size_at, static_cast<std::uint32_t>(data_size));
   for (std::size_t k = 0; k < data_size; ++k) size_at[4 + k] = data[k];
 }
 
@@ -26,15 +25,14 @@ bool reader::next(record& out) {
   if (at_ == end_) return false;
   const auto broken = [&]() { return error::failure(std::string(what_) + ": a record cut short"); };
   if (static_cast<std::size_t>(end_ - at_) < fixed_size) throw broken();
-  const std::size_t name_size = static_cast<std::size_t>(at_[name_size_offset]) | static_cast<std::size_t>(at_[name_size_offset + 1]) << 8;
+  const std::size_t name_size = layout::get_uint16(at_ + name_size_offset);
   if (static_cast<std::size_t>(end_ - at_) < fixed_size + name_size) throw broken();
   const unsigned char* size_at = at_ + name_offset + name_size;
-  std::size_t data_size = 0;
-  for (int k = 3; k >= 0; --k) data_size = data_size << 8 | size_at[k];
+  const std::size_t data_size = layout::get_uint32(size_at);
   const std::size_t size = fixed_size + name_size + data_size;
   if (static_cast<std::size_t>(end_ - at_) < size) throw broken();
-  out.position = get_u64(at_ + position_offset);
-  out.number = static_cast<std::int64_t>(get_u64(at_ + number_offset));
+  out.position = layout::get_uint64(at_ + position_offset);
+  out.number = static_cast<std::int64_t>(layout::get_uint64(at_ + number_offset));
   out.name = std::string_view(reinterpret_cast<const char*>(at_ + name_offset), name_size);
   out.data = size_at + 4;
   out.data_size = data_size;
@@ -57,7 +55,7 @@ std::vector<record> all_records(const std::vector<byte_buffer>& blocks, const ch
 void spectrum_data(const std::int64_t* ticks, int order, std::vector<unsigned char>& out) {
   out.resize(1 + 8 * static_cast<std::size_t>(order));
   out[0] = static_cast<unsigned char>(order);
-  for (int p = 0; p < order; ++p) put_u64(out.data() + 1 + 8 * p, static_cast<std::uint64_t>(ticks[p]));
+  for (int p = 0; p < order; ++p) layout::put_uint64(out.data() + 1 + 8 * p, static_cast<std::uint64_t>(ticks[p]));
 }
 
 int spectrum_order(const record& r) {
@@ -68,7 +66,7 @@ int spectrum_order(const record& r) {
 }
 
 std::int64_t spectrum_tick(const record& r, int p) {
-  return static_cast<std::int64_t>(get_u64(r.data + 1 + 8 * static_cast<std::size_t>(p)));
+  return static_cast<std::int64_t>(layout::get_uint64(r.data + 1 + 8 * static_cast<std::size_t>(p)));
 }
 
 }  // namespace spectral::search::records

@@ -34,11 +34,6 @@ constexpr std::size_t fixed_size = name_offset + 4;
 
 static_assert(fixed_size == 22, "8 + 8 + 2 bytes before the name, 4 after it");
 
-// The little-endian 64-bit field of the house's layouts (byte_layout.h),
-// under the names the exchanges between ranks have used.
-inline void put_u64(unsigned char* at, std::uint64_t value) { layout::put_uint64(at, value); }
-inline std::uint64_t get_u64(const unsigned char* at) { return layout::get_uint64(at); }
-
 struct record {
   std::uint64_t position = 0;
   std::int64_t number = 0;

@@ -31,7 +31,8 @@ namespace spectral::search {
 
 class equal_spectra : public search_points {
  public:
-  explicit equal_spectra(const search_points& table);
+  // Grouped on `threads` threads; the same groups on any number.
+  equal_spectra(const search_points& table, int threads);
 
   // The groups, each named by its representative, its first graph.
   std::size_t size() const override { return first_.size(); }

@@ -59,7 +59,7 @@ void visit_whole_table(const run_request& chosen, const std::vector<int>& mine,
   graph_names unused(false);
   const spectra_table table = table_of(graphs, from_geng, unused);
   check_table_size(table);
-  const equal_spectra groups(table);
+  const equal_spectra groups(table, chosen.threads);
   visit({graphs, groups, {}, {ranks.rank(), ranks.size()}, ranks.is_root()});
 }
 
@@ -74,7 +74,7 @@ void for_each_table(const run_request& chosen, const std::vector<int>& mine,
   meet_parts(mine, load, false, ranks, "far pairs",
              [&](std::size_t, const byte_buffer& own, const byte_buffer* other, std::size_t) {
                const meeting_graphs met = graphs_of(own, other, chosen.geng_order > 0);
-               const equal_spectra groups(met.table);
+               const equal_spectra groups(met.table, chosen.threads);
                visit({met.graphs, groups, across_parts(met, other), whole_work, true});
              },
              chosen.progress);

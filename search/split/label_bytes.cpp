@@ -10,16 +10,14 @@ void append_label(spectral::layout::bytes& out, const graph_label& g) {
   out.resize(at + label_bytes::form_offset);
   spectral::layout::put_uint64(out.data() + at + label_bytes::place_offset, g.place);
   spectral::layout::put_uint64(out.data() + at + label_bytes::number_offset, static_cast<std::uint64_t>(g.number));
-  out[at + label_bytes::form_size_offset] = static_cast<unsigned char>(g.form.size());
-  out[at + label_bytes::form_size_offset + 1] = static_cast<unsigned char>(g.form.size() >> 8);
+  spectral::layout::put_uint16(out.data() + at + label_bytes::form_size_offset, static_cast<std::uint16_t>(g.form.size()));
   spectral::layout::append_text(out, g.form);
 }
 
 namespace {
 
 std::size_t form_size(const unsigned char* label) {
-  return static_cast<std::size_t>(label[label_bytes::form_size_offset]) |
-         static_cast<std::size_t>(label[label_bytes::form_size_offset + 1]) << 8;
+  return spectral::layout::get_uint16(label + label_bytes::form_size_offset);
 }
 
 }  // namespace

@@ -119,8 +119,8 @@ std::size_t graphs_in(const byte_buffer& part) {
 // The double distance from each graph of a meeting's table to its nearest
 // graph of another spectrum: its group's nearest other group (the pairs
 // within a group, at 0, are not wanted above a floor of 0 or more).
-std::vector<double> nearest_other_spectrum(const spectra_table& table) {
-  const equal_spectra groups(table);
+std::vector<double> nearest_other_spectrum(const spectra_table& table, int threads) {
+  const equal_spectra groups(table, threads);
   const kd_index index(groups);
   std::vector<double> nearest(table.size());
   for (std::size_t g = 0; g < groups.size(); ++g) {
@@ -156,7 +156,7 @@ double meeting_candidates::nearest_distance(std::uint64_t count) {
                  return g < own_count ? nearest[a][g] : nearest[b][g - own_count];
                };
                if (floored) {
-                 const std::vector<double> found = nearest_other_spectrum(table);
+                 const std::vector<double> found = nearest_other_spectrum(table, chosen_.threads);
                  for (std::size_t g = 0; g < answered; ++g) best_of(g) = std::min(best_of(g), found[g]);
                  return;
                }

@@ -82,7 +82,7 @@ class GroupedPairs : public ::testing::TestWithParam<numbering> {
 };
 
 TEST_P(GroupedPairs, BelowListsAndCountsEveryPairOfTheTable) {
-  const equal_spectra groups(table_);
+  const equal_spectra groups(table_, 2);
   ASSERT_LT(groups.size(), graphs / 3);
   const kd_index index(groups);
   // 1e-12: not even the pairs at 0 (below less the tolerance).
@@ -106,7 +106,7 @@ TEST_P(GroupedPairs, BelowListsAndCountsEveryPairOfTheTable) {
 }
 
 TEST_P(GroupedPairs, NearestTakesTheFirstPairsOfTheTable) {
-  const equal_spectra groups(table_);
+  const equal_spectra groups(table_, 2);
   const kd_index index(groups);
   const std::vector<table_pair> all = every_pair();
   // Within the pairs at 0, at the first distance above, and more than all.
@@ -130,13 +130,34 @@ TEST(EqualSpectra, GroupsGraphsOfIdenticalRowsInPlaceOrder) {
   const std::int64_t c[] = {1000000000000LL, 1};
   const std::int64_t* rows[] = {a, b, a, c, b, a};
   for (int k = 0; k < 6; ++k) table.append(rows[k], k == 5 ? 1 : 2, k + 1);
-  const equal_spectra groups(table);
+  const equal_spectra groups(table, 2);
   ASSERT_EQ(groups.size(), 3u);
   const std::vector<std::vector<std::uint32_t>> want = {{0, 2, 5}, {1, 4}, {3}};
   for (std::size_t g = 0; g < 3; ++g) {
     EXPECT_EQ(std::vector<std::uint32_t>(groups.members(g), groups.members(g) + groups.group_size(g)), want[g]);
   }
   EXPECT_EQ(groups.pairs_within_groups(), 4u);
+}
+
+// The runs of equal rows are shared among threads: the groups must not
+// depend on how many.  5000 graphs over 700 rows, every row repeated, so
+// that runs fall to every worker.
+TEST(EqualSpectra, TheSameGroupsOnAnyNumberOfThreads) {
+  spectra_table table(2);
+  for (int k = 0; k < 5000; ++k) {
+    const std::int64_t r = (k * 7919LL) % 700;
+    const std::int64_t row[] = {r * 1000000000LL, (r % 7) * 3000000LL};
+    table.append(row, 2, k + 1);
+  }
+  const auto groups_of = [&](int threads) {
+    const equal_spectra groups(table, threads);
+    std::vector<std::vector<std::uint32_t>> out;
+    for (std::size_t g = 0; g < groups.size(); ++g) out.emplace_back(groups.members(g), groups.members(g) + groups.group_size(g));
+    return out;
+  };
+  const auto one = groups_of(1);
+  EXPECT_EQ(one.size(), 700u);
+  for (const int threads : {2, 3, 8}) EXPECT_EQ(groups_of(threads), one) << threads << " threads";
 }
 
 }  // namespace
@@ -161,7 +182,7 @@ TEST(NearestEstimate, SampledRadiusStillGivesTheFirstPairs) {
     for (std::uint32_t j = i + 1; j < count; ++j) all.push_back({i, j, table.distance(i, j)});
   }
   sort_pairs(all, names);
-  const equal_spectra groups(table);
+  const equal_spectra groups(table, 2);
   ASSERT_GT(groups.size(), 990U);
   const kd_index index(groups);
   const single_process alone;

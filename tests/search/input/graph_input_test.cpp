@@ -181,6 +181,33 @@ TEST(GraphInput, IsomorphicCopiesAreLeftOutOnEveryOrder) {
   }
 }
 
+// Every labelled graph on 1 to 6 vertices, read in one input: exactly one
+// of each isomorphism class is kept (1, 2, 4, 11, 34 and 156), the first
+// of its class, so the packed keys tell every pair of classes apart
+// and the table's probes, asked ahead, find every key.
+TEST(GraphInput, EveryLabelledGraphLeavesOneOfEachClass) {
+  std::vector<graph> graphs;
+  for (int n = 1; n <= 6; ++n) {
+    const int pairs = n * (n - 1) / 2;
+    for (std::uint32_t mask = 0; mask < (1U << pairs); ++mask) {
+      graph g;
+      g.order = n;
+      int bit = 0;
+      for (int i = 0; i < n; ++i) {
+        for (int j = i + 1; j < n; ++j, ++bit) {
+          if ((mask >> bit & 1U) != 0) g.connect(i, j);
+        }
+      }
+      graphs.push_back(g);
+    }
+  }
+  graph_input input(std::make_unique<memory_source>(graphs));
+  std::vector<int> kept_of_order(7, 0);
+  for (input_graph next; input.next(next);) ++kept_of_order[static_cast<std::size_t>(next.g.order)];
+  EXPECT_EQ(kept_of_order, (std::vector<int>{0, 1, 2, 4, 11, 34, 156}));
+  EXPECT_EQ(input.copies().found().size(), graphs.size() - 208);
+}
+
 // A reading told the places of the copies an earlier reading found leaves
 // out the same graphs, labelling none: the places count neither graphs of
 // order 0 nor, with --connected, graphs that are not connected.

@@ -40,6 +40,20 @@ TEST(PartRecords, TheBytesAreTheDocumentedLayout) {
   EXPECT_EQ(r.number, 6);
   EXPECT_EQ(r.data_size, 0U);
   EXPECT_FALSE(in.next(r));
+  // Sizes past one byte: a 300-byte name (0x012c) and 258 bytes of data
+  // (0x0102) come back whole.
+  byte_buffer wide;
+  const std::string long_name(300, 'x');
+  const std::vector<unsigned char> long_data(258, 5);
+  records::append(wide, 1, 2, long_name, long_data.data(), long_data.size());
+  EXPECT_EQ(wide[records::name_size_offset], 0x2c);
+  EXPECT_EQ(wide[records::name_size_offset + 1], 0x01);
+  EXPECT_EQ(wide[records::name_offset + 300 + 1], 0x01);
+  records::reader wide_in(wide, "test");
+  ASSERT_TRUE(wide_in.next(r));
+  EXPECT_EQ(r.name, long_name);
+  EXPECT_EQ(r.data_size, 258U);
+  EXPECT_FALSE(wide_in.next(r));
   // A block cut anywhere inside a record is refused, not misread.
   for (std::size_t cut = 1; cut < expected.size(); ++cut) {
     const byte_buffer short_block(expected.begin(), expected.begin() + static_cast<std::ptrdiff_t>(cut));
