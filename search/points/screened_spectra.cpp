@@ -15,15 +15,20 @@
 namespace spectral::search {
 
 screened_spectra::screened_spectra(graph_input& input, matrix_kind kind, int threads, graph_names& names)
+    : screened_spectra([&input](std::vector<input_graph>& batch, std::size_t most) { return input.next_batch(batch, most); },
+                       input.progress(), kind, threads, names) {}
+
+screened_spectra::screened_spectra(const graph_batches& next, spectral::console::progress_board* progress,
+                                   matrix_kind kind, int threads, graph_names& names)
     : kind_(kind) {
   std::vector<input_graph> batch;
   std::vector<double> bounds;
   std::vector<double> values;
-  spectral::console::progress_meter shown(input.progress(), "spectra", 0);
+  spectral::console::progress_meter shown(progress, "spectra", 0);
   constexpr std::size_t batch_size = 8192;
   double largest_bound = 0;
   double largest_abs_sum = 0;
-  while (input.next_batch(batch, batch_size)) {
+  while (next(batch, batch_size)) {
     int order = dimension_;
     for (const input_graph& g : batch) order = g.g.order > order ? g.g.order : order;
     if (order > dimension_) widen_float_rows(order);

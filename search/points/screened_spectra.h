@@ -17,6 +17,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -33,6 +34,12 @@ class screened_spectra : public search_points {
   // Reads the whole input and computes every double spectrum on `threads`
   // threads.
   screened_spectra(graph_input& input, matrix_kind kind, int threads, graph_names& names);
+  // The graphs next(batch, most) hands over, up to `most` at a time into
+  // the cleared batch, until it returns false; the meter of the spectra
+  // shown on progress (null: none).
+  using graph_batches = std::function<bool(std::vector<input_graph>& batch, std::size_t most)>;
+  screened_spectra(const graph_batches& next, spectral::console::progress_board* progress, matrix_kind kind,
+                   int threads, graph_names& names);
   ~screened_spectra() override;
   screened_spectra(const screened_spectra&) = delete;
   screened_spectra& operator=(const screened_spectra&) = delete;
