@@ -21,9 +21,9 @@ namespace {
 constexpr std::size_t batch_size = 8192;
 
 // What a rank's table takes a graph of `order` vertices at most: its
-// float row, its exact row once computed (with the allocation's own
+// double row, its exact row once computed (with the allocation's own
 // bytes), its trace, its packed graph, its slot and its origin.
-std::uint64_t table_bytes_per_graph(int order) { return 12 * static_cast<std::uint64_t>(order) + 64; }
+std::uint64_t table_bytes_per_graph(int order) { return 16 * static_cast<std::uint64_t>(order) + 64; }
 
 // The first reading: every graph's edge count (the trace over 2, exact),
 // in input order, and the largest order.
@@ -143,7 +143,8 @@ bool split_below_by_screened_edges(const run_request& chosen, const cluster& ran
     return !batch.empty();
   };
   graph_names names(chosen.names == naming::graph6);
-  const screened_spectra table(own_batch, chosen.progress, chosen.matrix, chosen.threads, names);
+  const screened_spectra table(own_batch, chosen.progress, chosen.matrix, chosen.threads, names,
+                               screened_spectra::rows_in::doubles);
   if (!rows_apart(table, own_edges, below_bound(chosen.distance), ranks)) return false;
 
   if (chosen.count_only) {
