@@ -69,8 +69,8 @@ screened_spectra::screened_spectra(const graph_batches& next, spectral::console:
     shown.update(count_);
   }
   // Two rows of at most dimension() coordinates each within its bound,
-  // then the double sum's own rounding (spectra_table.h), then the floats'
-  // (screened_spectra.h; abs_sum, summed in double, is within n 2^-53 of
+  // then the double sum's own rounding (spectra_table.h), then, for float
+  // rows, the floats' (screened_spectra.h; abs_sum, summed in double, is within n 2^-53 of
   // its value, which the 1.01 covers).
   slack_ = 2 * dimension_ * largest_bound + double_distance_slack;
   if (!doubles_) slack_ += 1.01 * std::ldexp(largest_abs_sum, -23) + std::ldexp(1.0, -140);
