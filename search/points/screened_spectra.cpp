@@ -15,31 +15,44 @@
 namespace spectral::search {
 
 screened_spectra::screened_spectra(graph_input& input, matrix_kind kind, int threads, graph_names& names)
-    : kind_(kind) {
+    : screened_spectra([&input](std::vector<input_graph>& batch, std::size_t most) { return input.next_batch(batch, most); },
+                       input.progress(), kind, threads, names) {}
+
+screened_spectra::screened_spectra(const graph_batches& next, spectral::console::progress_board* progress,
+                                   matrix_kind kind, int threads, graph_names& names, rows_in precision)
+    : kind_(kind), doubles_(precision == rows_in::doubles) {
   std::vector<input_graph> batch;
   std::vector<double> bounds;
   std::vector<double> values;
-  spectral::console::progress_meter shown(input.progress(), "spectra", 0);
+  spectral::console::progress_meter shown(progress, "spectra", 0);
   constexpr std::size_t batch_size = 8192;
   double largest_bound = 0;
   double largest_abs_sum = 0;
-  while (input.next_batch(batch, batch_size)) {
+  while (next(batch, batch_size)) {
     int order = dimension_;
     for (const input_graph& g : batch) order = g.g.order > order ? g.g.order : order;
-    if (order > dimension_) widen_float_rows(order);
+    if (order > dimension_) widen_rows(order);
     const std::size_t width = static_cast<std::size_t>(order);
     values.assign(batch.size() * width, 0.0);
     bounds.assign(batch.size(), 0.0);
     for_each_range(threads, batch.size(), 64, [&](std::size_t first, std::size_t last, int) {
       for (std::size_t k = first; k < last; ++k) bounds[k] = fast_spectrum(batch[k].g, kind, values.data() + k * width);
     });
-    rows_.resize((count_ + batch.size()) * width, 0.0f);
+    if (doubles_) {
+      double_rows_.resize((count_ + batch.size()) * width, 0.0);
+    } else {
+      rows_.resize((count_ + batch.size()) * width, 0.0f);
+    }
     for (std::size_t k = 0; k < batch.size(); ++k) {
       double abs_sum = 0;
       for (std::size_t p = 0; p < width; ++p) {
         const double x = values[k * width + p];
         abs_sum += std::fabs(x);
-        rows_[(count_ + k) * width + p] = static_cast<float>(x);
+        if (doubles_) {
+          double_rows_[(count_ + k) * width + p] = x;
+        } else {
+          rows_[(count_ + k) * width + p] = static_cast<float>(x);
+        }
       }
       largest_abs_sum = std::max(largest_abs_sum, abs_sum);
       largest_bound = std::max(largest_bound, bounds[k]);
@@ -56,11 +69,11 @@ screened_spectra::screened_spectra(graph_input& input, matrix_kind kind, int thr
     shown.update(count_);
   }
   // Two rows of at most dimension() coordinates each within its bound,
-  // then the double sum's own rounding (spectra_table.h), then the floats'
-  // (screened_spectra.h; abs_sum, summed in double, is within n 2^-53 of
+  // then the double sum's own rounding (spectra_table.h), then, for float
+  // rows, the floats' (screened_spectra.h; abs_sum, summed in double, is within n 2^-53 of
   // its value, which the 1.01 covers).
-  slack_ = 2 * dimension_ * largest_bound + double_distance_slack + 1.01 * std::ldexp(largest_abs_sum, -23) +
-           std::ldexp(1.0, -140);
+  slack_ = 2 * dimension_ * largest_bound + double_distance_slack;
+  if (!doubles_) slack_ += 1.01 * std::ldexp(largest_abs_sum, -23) + std::ldexp(1.0, -140);
   exact_ = std::make_unique<std::atomic<std::int64_t*>[]>(count_);
   for (std::size_t g = 0; g < count_; ++g) exact_[g].store(nullptr, std::memory_order_relaxed);
 }
@@ -72,12 +85,25 @@ screened_spectra::~screened_spectra() {
   }
 }
 
-void screened_spectra::widen_float_rows(int wider) {
-  std::vector<float> widened(count_ * static_cast<std::size_t>(wider), 0.0f);
-  for (std::size_t g = 0; g < count_; ++g) {
-    for (int p = 0; p < dimension_; ++p) widened[g * wider + p] = rows_[g * dimension_ + p];
+namespace {
+
+template <typename value>
+void widen(std::vector<value>& rows, std::size_t count, int from, int to) {
+  std::vector<value> widened(count * static_cast<std::size_t>(to), value(0));
+  for (std::size_t g = 0; g < count; ++g) {
+    for (int p = 0; p < from; ++p) widened[g * to + p] = rows[g * from + p];
   }
-  rows_ = std::move(widened);
+  rows = std::move(widened);
+}
+
+}  // namespace
+
+void screened_spectra::widen_rows(int wider) {
+  if (doubles_) {
+    widen(double_rows_, count_, dimension_, wider);
+  } else {
+    widen(rows_, count_, dimension_, wider);
+  }
   dimension_ = wider;
 }
 

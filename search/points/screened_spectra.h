@@ -17,6 +17,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -33,6 +34,17 @@ class screened_spectra : public search_points {
   // Reads the whole input and computes every double spectrum on `threads`
   // threads.
   screened_spectra(graph_input& input, matrix_kind kind, int threads, graph_names& names);
+  // The graphs next(batch, most) hands over, up to `most` at a time into
+  // the cleared batch, until it returns false; the meter of the spectra
+  // shown on progress (null: none).
+  // With doubles, the rows are kept in double (80 bytes a graph at 10
+  // vertices, no float term in the slack): the join over double rows takes
+  // about a quarter less time than over floats, for a table that holds a
+  // share of the graphs.
+  using graph_batches = std::function<bool(std::vector<input_graph>& batch, std::size_t most)>;
+  enum class rows_in { floats, doubles };
+  screened_spectra(const graph_batches& next, spectral::console::progress_board* progress, matrix_kind kind,
+                   int threads, graph_names& names, rows_in precision = rows_in::floats);
   ~screened_spectra() override;
   screened_spectra(const screened_spectra&) = delete;
   screened_spectra& operator=(const screened_spectra&) = delete;
@@ -40,8 +52,12 @@ class screened_spectra : public search_points {
   std::size_t size() const override { return count_; }
   int dimension() const override { return dimension_; }
   void row(std::size_t graph, double* out) const override {
-    const float* at = rows_.data() + graph * static_cast<std::size_t>(dimension_);
-    for (int p = 0; p < dimension_; ++p) out[p] = static_cast<double>(at[p]);
+    const std::size_t at = graph * static_cast<std::size_t>(dimension_);
+    if (doubles_) {
+      for (int p = 0; p < dimension_; ++p) out[p] = double_rows_[at + static_cast<std::size_t>(p)];
+      return;
+    }
+    for (int p = 0; p < dimension_; ++p) out[p] = static_cast<double>(rows_[at + static_cast<std::size_t>(p)]);
   }
   // The matrix's trace (exact, from the graph) in ticks.
   std::int64_t trace_ticks(std::size_t graph) const override;
@@ -50,7 +66,7 @@ class screened_spectra : public search_points {
   // Computes the two exact spectra first where they are not yet known;
   // throws spectral::error naming the graph should one fail.
   long double distance(std::size_t a, std::size_t b) const override;
-  const float* float_rows() const override { return rows_.data(); }
+  const float* float_rows() const override { return doubles_ ? nullptr : rows_.data(); }
   // How many exact spectra have been computed so far.
   std::size_t exact_count() const { return exact_count_.load(); }
 
@@ -59,7 +75,7 @@ class screened_spectra : public search_points {
   const std::int64_t* exact(std::size_t g) const;
   std::int64_t* compute_exact(std::size_t g) const;
   // Pads every row with zeros to `wider` coordinates.
-  void widen_float_rows(int wider);
+  void widen_rows(int wider);
   // Where graph g came from, for messages.
   std::int64_t number(std::size_t g) const;
   long long line(std::size_t g) const;
@@ -67,7 +83,9 @@ class screened_spectra : public search_points {
   matrix_kind kind_;
   std::size_t count_ = 0;
   int dimension_ = 1;
-  std::vector<float> rows_;
+  bool doubles_ = false;
+  std::vector<float> rows_;          // without doubles_
+  std::vector<double> double_rows_;  // with doubles_
   std::vector<std::int32_t> traces_;
   double slack_ = 0;
   // Each graph, to compute its exact spectrum from.

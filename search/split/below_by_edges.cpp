@@ -45,9 +45,21 @@ std::map<std::int64_t, edge_class> own_classes(const std::vector<int>& mine, con
   return own;
 }
 
-// Whether neighbouring classes lie apart by more than the bound: a pair
-// across classes is at distance at least the gap of their tick sums
-// (|sum (x - y)| <= sum |x - y|), less a few ticks for the x87 sums.
+// Whether the busiest rank's share, at the mean bytes of a record over all
+// ranks, fits in half of --memory.  Collective.
+bool busiest_fits(const run_request& chosen, const std::vector<std::uint64_t>& loads, std::uint64_t bytes,
+                  const std::map<std::int64_t, edge_class>& own, const cluster& ranks) {
+  std::uint64_t own_graphs = 0;
+  for (const auto& [m, c] : own) own_graphs += c.graphs;
+  const std::vector<std::uint64_t> totals = sum_over_ranks(ranks, {bytes, own_graphs});
+  if (totals[1] == 0) return true;
+  const long double share = static_cast<long double>(*std::max_element(loads.begin(), loads.end())) *
+                            static_cast<long double>(totals[0]) / static_cast<long double>(totals[1]);
+  return share <= static_cast<long double>(chosen.memory_bytes / 2);
+}
+
+}  // namespace
+
 bool classes_apart(const std::map<std::int64_t, edge_class>& classes, long double bound) {
   const long double needed = bound * ticks_per_unit + 4;
   const edge_class* before = nullptr;
@@ -58,8 +70,6 @@ bool classes_apart(const std::map<std::int64_t, edge_class>& classes, long doubl
   return true;
 }
 
-// The rank of each class: the largest class first, each to the least
-// loaded rank; loads: the graphs each rank receives.
 std::map<std::int64_t, std::size_t> class_owners(const std::map<std::int64_t, edge_class>& classes, int ranks,
                                                  std::vector<std::uint64_t>& loads) {
   std::vector<std::pair<std::uint64_t, std::int64_t>> by_size;
@@ -76,21 +86,6 @@ std::map<std::int64_t, std::size_t> class_owners(const std::map<std::int64_t, ed
   }
   return owner;
 }
-
-// Whether the busiest rank's share, at the mean bytes of a record over all
-// ranks, fits in half of --memory.  Collective.
-bool busiest_fits(const run_request& chosen, const std::vector<std::uint64_t>& loads, std::uint64_t bytes,
-                  const std::map<std::int64_t, edge_class>& own, const cluster& ranks) {
-  std::uint64_t own_graphs = 0;
-  for (const auto& [m, c] : own) own_graphs += c.graphs;
-  const std::vector<std::uint64_t> totals = sum_over_ranks(ranks, {bytes, own_graphs});
-  if (totals[1] == 0) return true;
-  const long double share = static_cast<long double>(*std::max_element(loads.begin(), loads.end())) *
-                            static_cast<long double>(totals[0]) / static_cast<long double>(totals[1]);
-  return share <= static_cast<long double>(chosen.memory_bytes / 2);
-}
-
-}  // namespace
 
 spectral::layout::bytes edge_class_summary(const std::map<std::int64_t, edge_class>& classes) {
   spectral::layout::bytes summary;

@@ -56,6 +56,16 @@ spectral::layout::bytes edge_class_summary(const std::map<std::int64_t, edge_cla
 // Adds a rank's summary into classes: graphs summed, ranges widened.
 void add_edge_classes(const spectral::layout::bytes& summary, std::map<std::int64_t, edge_class>& classes);
 
+// Whether neighbouring classes lie apart by more than the bound: a pair
+// across classes is at distance at least the gap of their tick sums
+// (|sum (x - y)| <= sum |x - y|), less a few ticks for the x87 sums.
+bool classes_apart(const std::map<std::int64_t, edge_class>& classes, long double bound);
+
+// The rank of each class: the largest class first, each to the least
+// loaded rank; loads: the graphs each rank receives.
+std::map<std::int64_t, std::size_t> class_owners(const std::map<std::int64_t, edge_class>& classes, int ranks,
+                                                 std::vector<std::uint64_t>& loads);
+
 // Whether the command is below D with D <= 2 for L or Q.
 bool below_by_edges(const run_request& chosen);
 

@@ -20,6 +20,7 @@
 #include "split/below_by_edges.h"
 #include "split/pairs_by_meetings.h"
 #include "split/below_by_projection.h"
+#include "split/below_by_screened_edges.h"
 #include "split/cospectral.h"
 #include "split/energies.h"
 #include "split/far_answers.h"
@@ -287,11 +288,17 @@ void run_split(run_request chosen, const cluster& ranks, const split_settings& s
   }
   auto [dirs, description] = plan_run(chosen, ranks);
   barrier(ranks);
+  input_pass own_pass;
+  input_pass& pass = settings.input != nullptr ? *settings.input : own_pass;
+  // Without parts to keep, below by edge class from screened spectra
+  // spares half the graphs their x87 spectrum (below_by_screened_edges.h).
+  if (below_by_screened_edges(chosen, ranks) &&
+      split_below_by_screened_edges(chosen, ranks, pass, {settings.spill_dir, settings.observer}, sinks.pairs)) {
+    return;
+  }
   part_store store(std::move(dirs), std::move(description), chosen.parts, chosen, settings);
   const std::vector<int> finished = finished_before(chosen, store, ranks);
-  input_pass own_pass;
-  std::vector<int> computed =
-      compute_parts(chosen, finished, store, ranks, settings, settings.input != nullptr ? *settings.input : own_pass);
+  std::vector<int> computed = compute_parts(chosen, finished, store, ranks, settings, pass);
   if (chosen.part >= 0) {
     std::fprintf(stderr, "spectral_search: part %d of %d %s \"%s\"\n", chosen.part, chosen.parts,
                  finished.empty() ? "finished in" : "was already finished in", chosen.checkpoint.c_str());

@@ -144,6 +144,10 @@ INSTANTIATE_TEST_SUITE_P(
                       split_case{"below 1 --matrix A graphs.g6"}, split_case{"below 1 --matrix L graphs.g6"},
                       split_case{"below 1 --matrix Q graphs.g6"}, split_case{"below 2 --count --matrix L graphs.g6"},
                       split_case{"below 3 --matrix Q graphs.g6"}, split_case{"below 2 --count --matrix S graphs.g6"},
+                      // Under mpirun by edge class from screened spectra
+                      // (D <= 1.99), counted and with a floor.
+                      split_case{"below 1.5 --count --matrix Q graphs.g6"},
+                      split_case{"below 1.5 --min 0.5 --matrix L graphs.g6"},
                       split_case{"nearest 25 --matrix A graphs.g6"}, split_case{"nearest 25 --matrix L graphs.g6"},
                       split_case{"nearest 25 --matrix Q graphs.g6"}, split_case{"neighbours --matrix A graphs.g6"},
                       split_case{"neighbours --matrix L graphs.g6"}, split_case{"neighbours --matrix Q graphs.g6"},
