@@ -1,13 +1,13 @@
 #include "program/options.h"
 
-#include <sched.h>
-
 #include <gtest/gtest.h>
 
 #include <fstream>
 #include <iterator>
 #include <string>
 #include <vector>
+
+#include "one_core.h"
 
 namespace spectral::search {
 namespace {
@@ -41,21 +41,9 @@ TEST(Options, OptionsMayStandBeforeOrAfterTheCommand) {
 // Without --threads, two threads, or one where the process may run on one
 // core only, as under mpirun, which binds each rank to a core.
 TEST(Options, TheDefaultThreadsFollowTheCoresAllowed) {
-  cpu_set_t before;
-  CPU_ZERO(&before);
-  ASSERT_EQ(sched_getaffinity(0, sizeof before, &before), 0);
-  EXPECT_EQ(parse({"below", "0.5"}).threads, CPU_COUNT(&before) >= 2 ? 2 : 1);
-  int first = 0;
-  while (!CPU_ISSET(first, &before)) ++first;
-  cpu_set_t one;
-  CPU_ZERO(&one);
-  CPU_SET(first, &one);
-  ASSERT_EQ(sched_setaffinity(0, sizeof one, &one), 0);
-  const int alone = parse({"below", "0.5"}).threads;
-  const int asked = parse({"below", "0.5", "--threads", "3"}).threads;
-  ASSERT_EQ(sched_setaffinity(0, sizeof before, &before), 0);
-  EXPECT_EQ(alone, 1);
-  EXPECT_EQ(asked, 3);
+  EXPECT_EQ(parse({"below", "0.5"}).threads, spectral::testing::allowed_cores() >= 2 ? 2 : 1);
+  EXPECT_EQ(spectral::testing::on_one_core([] { return parse({"below", "0.5"}).threads; }), 1);
+  EXPECT_EQ(spectral::testing::on_one_core([] { return parse({"below", "0.5", "--threads", "3"}).threads; }), 3);
 }
 
 TEST(Options, BadCommandLinesAreRefused) {
