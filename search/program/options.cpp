@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "commands/switching.h"
+#include "parallel.h"
 #include "error.h"
 #include "program/answer_rows.h"
 
@@ -90,7 +91,8 @@ const char* const usage_text =
     "  --width W          energy: the number of graphs in each bin [k W, (k+1) W)\n"
     "  --list             energy: every graph's energy, in input order (graph6\n"
     "                     order for --geng)\n"
-    "  --threads N        worker threads (default 2)\n"
+    "  --threads N        worker threads (default 2, or 1 where this process\n"
+    "                     may run on one core only, as mpirun binds its ranks)\n"
     "  --geng N           the graphs on N vertices from nauty-geng, each part\n"
     "                     generated where it is computed (implies --names graph6)\n"
     "  --parts M          split the input into M parts (default: one per rank)\n"
@@ -528,8 +530,17 @@ void check_output_format(const options& chosen) {
   }
 }
 
+namespace {
+
+// Two threads unless the process may run on one core only: mpirun binds
+// each rank to a core of its own, where a second thread only contends.
+int default_search_threads() { return std::min(2, spectral::default_thread_count()); }
+
+}  // namespace
+
 options parse_options(int argc, const char* const* argv) {
   command_line line;
+  line.chosen.threads = default_search_threads();
   for (int k = 1; k < argc; ++k) {
     const std::string a = argv[k];
     if (a == "-h" || a == "--help") {

@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "one_core.h"
+
 namespace spectral::search {
 namespace {
 
@@ -34,6 +36,14 @@ TEST(Options, OptionsMayStandBeforeOrAfterTheCommand) {
   EXPECT_EQ(d.format, input_format::catalogue);
   EXPECT_EQ(d.input, "graphs.txt");
   EXPECT_TRUE(d.list);
+}
+
+// Without --threads, two threads, or one where the process may run on one
+// core only, as under mpirun, which binds each rank to a core.
+TEST(Options, TheDefaultThreadsFollowTheCoresAllowed) {
+  EXPECT_EQ(parse({"below", "0.5"}).threads, spectral::testing::allowed_cores() >= 2 ? 2 : 1);
+  EXPECT_EQ(spectral::testing::on_one_core([] { return parse({"below", "0.5"}).threads; }), 1);
+  EXPECT_EQ(spectral::testing::on_one_core([] { return parse({"below", "0.5", "--threads", "3"}).threads; }), 3);
 }
 
 TEST(Options, BadCommandLinesAreRefused) {
