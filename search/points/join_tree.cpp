@@ -58,10 +58,10 @@ join_tree<value>::join_tree(const search_points& points, std::vector<std::uint32
     nodes_ = std::move(whole.nodes);
     bounds_ = std::move(whole.bounds);
   }
-  put_in_order(order, threads);
+  put_in_order(points, order, threads);
 }
 
-// The rows in the order of ids, for now.
+// values_: the rows of the points ids_ names, in that order.
 template <typename value>
 void join_tree<value>::copy_rows(const search_points& points, int threads) {
   const std::size_t dim = static_cast<std::size_t>(dimension_);
@@ -79,22 +79,20 @@ void join_tree<value>::copy_rows(const search_points& points, int threads) {
 }
 
 // The points and their names in the order the leaves hold them: position
-// k takes what was at order[k].  Gathered into new arrays, so that threads
-// can share the work, at the cost of a second copy of the rows while it
-// lasts.
+// k takes the point that was at order[k].  The names are gathered into a
+// new array; the rows, copied again from the points in that order once
+// the first copy is dropped, so that the rows are held once, as by a
+// permutation in place, yet threads can share the work.
 template <typename value>
-void join_tree<value>::put_in_order(const std::vector<std::uint32_t>& order, int threads) {
-  const std::size_t dim = static_cast<std::size_t>(dimension_);
-  std::vector<value> values(values_.size());
+void join_tree<value>::put_in_order(const search_points& points, const std::vector<std::uint32_t>& order,
+                                    int threads) {
   std::vector<std::uint32_t> ids(ids_.size());
   for_each_range(threads, ids.size(), rows_grain, [&](std::size_t first, std::size_t last, int) {
-    for (std::size_t k = first; k < last; ++k) {
-      std::copy_n(values_.data() + static_cast<std::size_t>(order[k]) * dim, dim, values.data() + k * dim);
-      ids[k] = ids_[order[k]];
-    }
+    for (std::size_t k = first; k < last; ++k) ids[k] = ids_[order[k]];
   });
-  values_.swap(values);
   ids_.swap(ids);
+  std::vector<value>().swap(values_);
+  copy_rows(points, threads);
 }
 
 // The least and greatest coordinates of the points order[begin, end)

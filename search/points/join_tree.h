@@ -2,7 +2,7 @@
 // walk: two boxes farther apart than the radius are dropped with all their
 // pairs at once, and each pair is met once rather than from both ends.
 //
-// The tree copies its points' rows once, in its own order, as doubles or,
+// The tree holds one copy of its points' rows, in its own order, as doubles or,
 // when the points hold their rows as floats (search_points::float_rows),
 // as those floats: every coordinate is widened to double before it is
 // used, so a float copy gives the same distances and bounds, bit for bit,
@@ -47,7 +47,7 @@ class join_tree {
  public:
   using task = join_task;
   using limits = join_limits;
-  // A tree over the rows of points named by ids (copied once, in the
+  // A tree over the rows of points named by ids (held once, in the
   // tree's order); with value float, points must hold float rows.  Built
   // on `threads` threads, into the same tree whatever their number.
   join_tree(const search_points& points, std::vector<std::uint32_t> ids, int threads = 1);
@@ -84,7 +84,7 @@ class join_tree {
   void build_shared(std::vector<std::uint32_t>& order, int threads);
   std::vector<top_part> split_top(std::vector<std::uint32_t>& order, int threads) const;
   void place(std::vector<top_part>& parts, int threads);
-  void put_in_order(const std::vector<std::uint32_t>& order, int threads);
+  void put_in_order(const search_points& points, const std::vector<std::uint32_t>& order, int threads);
   const value* point(std::uint32_t k) const { return values_.data() + static_cast<std::size_t>(k) * dimension_; }
   const value* low(std::uint32_t n) const { return bounds_.data() + static_cast<std::size_t>(n) * 2 * dimension_; }
   const value* high(std::uint32_t n) const { return low(n) + dimension_; }
