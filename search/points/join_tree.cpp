@@ -107,11 +107,16 @@ std::uint32_t join_tree<value>::split(std::uint32_t begin, std::uint32_t end, st
   const auto coordinate = [&](std::uint32_t k, int p) {
     return values_[static_cast<std::size_t>(k) * dimension_ + p];
   };
-  for (int p = 0; p < dimension_; ++p) {
-    lo[p] = hi[p] = coordinate(order[begin], p);
-    for (std::uint32_t k = begin + 1; k < end; ++k) {
-      lo[p] = std::min(lo[p], coordinate(order[k], p));
-      hi[p] = std::max(hi[p], coordinate(order[k], p));
+  // Point by point, each row read whole once: every coordinate still meets
+  // the points in the same order, so the bounds are the same, down to
+  // which of two equal values (0 and -0) is kept.
+  std::copy_n(values_.data() + static_cast<std::size_t>(order[begin]) * dimension_, dimension_, lo);
+  std::copy_n(lo, dimension_, hi);
+  for (std::uint32_t k = begin + 1; k < end; ++k) {
+    const value* x = values_.data() + static_cast<std::size_t>(order[k]) * dimension_;
+    for (int p = 0; p < dimension_; ++p) {
+      lo[p] = std::min(lo[p], x[p]);
+      hi[p] = std::max(hi[p], x[p]);
     }
   }
   if (end - begin <= leaf_size) return end;
