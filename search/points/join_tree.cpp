@@ -4,6 +4,7 @@
 #include <cstring>
 #include <numeric>
 #include <type_traits>
+#include <utility>
 
 #include "points/work_ranges.h"
 
@@ -128,8 +129,14 @@ std::uint32_t join_tree<value>::split(std::uint32_t begin, std::uint32_t end, st
   }
   if (!(hi[widest] > lo[widest])) return end;  // all points equal: one leaf
   const std::uint32_t middle = begin + (end - begin) / 2;
-  std::nth_element(order.begin() + begin, order.begin() + middle, order.begin() + end,
-                   [&](std::uint32_t x, std::uint32_t y) { return coordinate(x, widest) < coordinate(y, widest); });
+  // The points beside their coordinates in the widest: nth_element moves
+  // these pairs as it would move the points alone, as it makes the same
+  // comparisons, but reads each coordinate once and in a row.
+  std::vector<std::pair<value, std::uint32_t>> keyed(end - begin);
+  for (std::uint32_t k = begin; k < end; ++k) keyed[k - begin] = {coordinate(order[k], widest), order[k]};
+  std::nth_element(keyed.begin(), keyed.begin() + (middle - begin), keyed.end(),
+                   [](const auto& x, const auto& y) { return x.first < y.first; });
+  for (std::uint32_t k = begin; k < end; ++k) order[k] = keyed[k - begin].second;
   return middle;
 }
 
