@@ -2,11 +2,11 @@
 // walk: two boxes farther apart than the radius are dropped with all their
 // pairs at once, and each pair is met once rather than from both ends.
 //
-// The tree holds one copy of its points' rows, in its own order, as doubles or,
-// when the points hold their rows as floats (search_points::float_rows),
-// as those floats: every coordinate is widened to double before it is
-// used, so a float copy gives the same distances and bounds, bit for bit,
-// in half the memory.
+// The tree holds one copy of its points' rows, in its own order, as
+// doubles or, when the points hold their rows as floats
+// (search_points::float_rows), as those floats: every coordinate is
+// widened to double before it is used, so a float copy gives the same
+// distances and bounds, bit for bit, in half the memory.
 #ifndef SPECTRAL_SEARCH_POINTS_JOIN_TREE_H
 #define SPECTRAL_SEARCH_POINTS_JOIN_TREE_H
 
