@@ -2,11 +2,11 @@
 // walk: two boxes farther apart than the radius are dropped with all their
 // pairs at once, and each pair is met once rather than from both ends.
 //
-// The tree copies its points' rows once, in its own order, as doubles or,
-// when the points hold their rows as floats (search_points::float_rows),
-// as those floats: every coordinate is widened to double before it is
-// used, so a float copy gives the same distances and bounds, bit for bit,
-// in half the memory.
+// The tree holds one copy of its points' rows, in its own order, as
+// doubles or, when the points hold their rows as floats
+// (search_points::float_rows), as those floats: every coordinate is
+// widened to double before it is used, so a float copy gives the same
+// distances and bounds, bit for bit, in half the memory.
 #ifndef SPECTRAL_SEARCH_POINTS_JOIN_TREE_H
 #define SPECTRAL_SEARCH_POINTS_JOIN_TREE_H
 
@@ -47,9 +47,12 @@ class join_tree {
  public:
   using task = join_task;
   using limits = join_limits;
-  // A tree over the rows of points named by ids (copied once, in the
-  // tree's order); with value float, points must hold float rows.
-  join_tree(const search_points& points, std::vector<std::uint32_t> ids);
+  // A tree over the rows of points named by ids (held once, in the
+  // tree's order); with value float, points must hold float rows.  Built
+  // on `threads` threads, into the same tree whatever their number.
+  join_tree(const search_points& points, std::vector<std::uint32_t> ids, int threads = 1);
+  // The same nodes, bounds, rows and ids, bit for bit.
+  bool operator==(const join_tree& other) const;
   // The walk from the roots of a and b (a == b: the pairs within one
   // tree) cut into tasks of at most about `grain` points a side, in a fixed
   // order.
@@ -67,7 +70,21 @@ class join_tree {
     std::uint32_t left;   // children (0: a leaf)
     std::uint32_t right;
   };
-  std::uint32_t build(std::uint32_t begin, std::uint32_t end, std::vector<std::uint32_t>& order);
+  // Nodes in preorder with their bounds: the whole tree, or a subtree
+  // numbered from 0 before it is put in its place.
+  struct node_list {
+    std::vector<node> nodes;
+    std::vector<value> bounds;
+  };
+  struct top_part;
+  void copy_rows(const search_points& points, int threads);
+  std::uint32_t split(std::uint32_t begin, std::uint32_t end, std::vector<std::uint32_t>& order, value* lo) const;
+  std::uint32_t build(std::uint32_t begin, std::uint32_t end, std::vector<std::uint32_t>& order,
+                      node_list& into) const;
+  void build_shared(std::vector<std::uint32_t>& order, int threads);
+  std::vector<top_part> split_top(std::vector<std::uint32_t>& order, int threads) const;
+  void place(std::vector<top_part>& parts, int threads);
+  void put_in_order(const search_points& points, const std::vector<std::uint32_t>& order, int threads);
   const value* point(std::uint32_t k) const { return values_.data() + static_cast<std::size_t>(k) * dimension_; }
   const value* low(std::uint32_t n) const { return bounds_.data() + static_cast<std::size_t>(n) * 2 * dimension_; }
   const value* high(std::uint32_t n) const { return low(n) + dimension_; }

@@ -375,7 +375,7 @@ void kd_index::join_classes(double radius, int threads, task_share share,
   };
   std::vector<std::unique_ptr<join_tree<value>>> trees(classes.size());
   const auto tree_of = [&](std::size_t k) -> const join_tree<value>& {
-    if (!trees[k]) trees[k] = std::make_unique<join_tree<value>>(table_, classes[k].graphs);
+    if (!trees[k]) trees[k] = std::make_unique<join_tree<value>>(table_, classes[k].graphs, threads);
     return *trees[k];
   };
   // The pass's steps: the pairs of graphs of the class pairs joined, a
