@@ -188,18 +188,8 @@ TEST(GraphInput, IsomorphicCopiesAreLeftOutOnEveryOrder) {
 TEST(GraphInput, EveryLabelledGraphLeavesOneOfEachClass) {
   std::vector<graph> graphs;
   for (int n = 1; n <= 6; ++n) {
-    const int pairs = n * (n - 1) / 2;
-    for (std::uint32_t mask = 0; mask < (1U << pairs); ++mask) {
-      graph g;
-      g.order = n;
-      int bit = 0;
-      for (int i = 0; i < n; ++i) {
-        for (int j = i + 1; j < n; ++j, ++bit) {
-          if ((mask >> bit & 1U) != 0) g.connect(i, j);
-        }
-      }
-      graphs.push_back(g);
-    }
+    const std::vector<graph> labelled = search_test::every_labelled_graph(n);
+    graphs.insert(graphs.end(), labelled.begin(), labelled.end());
   }
   graph_input input(std::make_unique<memory_source>(graphs));
   std::vector<int> kept_of_order(7, 0);

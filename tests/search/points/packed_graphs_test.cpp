@@ -9,6 +9,8 @@
 #include <random>
 #include <vector>
 
+#include "search_fixture.h"
+
 namespace spectral::search {
 namespace {
 
@@ -20,18 +22,8 @@ void expect_same(const graph& a, const graph& b) {
 TEST(PackedGraphs, GiveBackEveryGraphAdded) {
   std::vector<graph> added;
   for (int order = 0; order <= 5; ++order) {
-    const int pairs = order * (order - 1) / 2;
-    for (std::uint32_t edges = 0; edges < (1U << pairs); ++edges) {
-      graph g;
-      g.order = order;
-      int bit = 0;
-      for (int j = 1; j < order; ++j) {
-        for (int i = 0; i < j; ++i, ++bit) {
-          if ((edges >> bit & 1U) != 0) g.connect(i, j);
-        }
-      }
-      added.push_back(g);
-    }
+    const std::vector<graph> labelled = search_test::every_labelled_graph(order);
+    added.insert(added.end(), labelled.begin(), labelled.end());
   }
   std::mt19937_64 random(27);
   for (const int order : {10, 11, 12, 30, 62}) {

@@ -3,6 +3,7 @@
 #include <sys/wait.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -13,6 +14,23 @@
 #include "graph6.h"
 
 namespace search_test {
+
+std::vector<spectral::graph6::graph> every_labelled_graph(int order) {
+  const int pairs = order * (order - 1) / 2;
+  std::vector<spectral::graph6::graph> graphs;
+  for (std::uint32_t mask = 0; mask < (std::uint32_t{1} << pairs); ++mask) {
+    spectral::graph6::graph g;
+    g.order = order;
+    int bit = 0;
+    for (int j = 1; j < order; ++j) {
+      for (int i = 0; i < j; ++i, ++bit) {
+        if ((mask >> bit & 1U) != 0) g.connect(i, j);
+      }
+    }
+    graphs.push_back(g);
+  }
+  return graphs;
+}
 
 std::vector<std::string> all_graphs(int order) {
   std::vector<std::pair<int, int>> edges;

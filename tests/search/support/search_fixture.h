@@ -8,11 +8,18 @@
 #include <string>
 #include <vector>
 
+#include "graph6.h"
+
 namespace search_test {
 
 // One graph of every isomorphism class on `order` vertices (order <= 6), as
 // graph6 lines, in a fixed order.
 std::vector<std::string> all_graphs(int order);
+
+// Every labelled graph on `order` vertices (order <= 7): the pairs
+// (i, j), i < j, in graph6's order (column by column) as the bits of a
+// counter from 0 to 2^(n(n-1)/2) - 1.
+std::vector<spectral::graph6::graph> every_labelled_graph(int order);
 
 // Every graph of orders 1 to 6, the orders interleaved and every fifth line
 // written twice, as graph6 text: an input that mixes dimensions and repeats.
